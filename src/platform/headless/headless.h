@@ -1,0 +1,66 @@
+// Control of the headless platform: what a test or skeleton-replay feeds in
+// turn by turn (held keys, key presses, mode switches, the clock) and what
+// it can read back (the frame, the display palette, the record of calls).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct DrawTarget;
+
+namespace headless {
+
+// Failures to simulate, for tests of start-up and reset.
+struct Config {
+    bool failStart = false;          // startFramework returns none
+    bool noDisplayMode = false;      // findDisplayMode finds no 640x480x8 mode
+    bool failSetMode = false;        // setDisplayMode fails
+    bool noDirectAccess = false;     // directAccessType reports 0
+    std::string failSoundCall;       // the first sound call of this name returns 0
+};
+
+// The input of one loop turn.
+struct TurnInput {
+    std::vector<int32_t> presses;    // character codes for the key-down handler, in order
+    std::vector<int32_t> held;       // set-1 scan codes held during the turn
+    bool modeSwitch = false;         // switch full screen <-> window before the presses
+    bool suspend = false;            // the full-screen game loses the screen for this turn
+};
+
+// Returns false to end the loop before this turn (end of script).
+using TurnFeeder = std::function<bool(int32_t turn, TurnInput& input)>;
+// Called after each turn's draw handler (or after the update when suspended).
+using TurnObserver = std::function<void(int32_t turn)>;
+
+// Puts the platform back in its start state (call log, clock, handlers, keys).
+void reset(const Config& config = Config{});
+void setTurnFeeder(TurnFeeder feeder);
+void setTurnObserver(TurnObserver observer);
+
+// The clock reads 0 before turn 1 and turn x msPerTurn during a turn;
+// with realClock the process's own milliseconds are read instead.
+void setMsPerTurn(int32_t msPerTurn);
+void useRealClock(bool realClock);
+// Sets the clock reading directly (for unit tests that call handlers themselves).
+void setClock(int32_t milliseconds);
+// Sets the held keys directly (for unit tests that call handlers themselves).
+void setHeldKeys(const std::vector<int32_t>& scanCodes);
+
+// One loop turn driven by hand: the presses, the update, the draw.
+void runTurn(const TurnInput& input);
+
+// The current turn number (0 during start-up).
+int32_t currentTurn();
+// Frames shown so far (showFrame calls).
+int32_t shownFrames();
+// The frame as the game drew it and the palette in effect on the shown frame.
+const DrawTarget& frame();
+const uint8_t* displayPalette();   // 256 x (blue, green, red, reserved)
+bool windowed();
+
+// Every framework and sound call in order, as "name(arg,arg,...)".
+const std::vector<std::string>& callLog();
+void clearCallLog();
+
+}  // namespace headless

@@ -1,0 +1,26 @@
+// Walking, turning and firing from the held keys, with sliding wall collision.
+#pragma once
+#include <cstdint>
+
+struct BspNode;
+
+// Set scan codes of the keys the player holds.
+constexpr int32_t keyUp = 72;
+constexpr int32_t keyDown = 80;
+constexpr int32_t keyLeft = 75;
+constexpr int32_t keyRight = 77;
+constexpr int32_t keySpace = 57;
+
+constexpr double collisionDistance = 11.5;
+constexpr double collisionHitDistance = 11.49999;
+// Frames a shot keeps the fire key from firing again.
+constexpr int32_t fireDelayAfterShot = 8;
+
+// Set when the last collision search pushed the player out of a wall.
+extern int32_t collisionHit;
+
+// The update handler: once every loop turn.
+void handleHeldKeys();
+// Pushes the player out of the first wall closer than 11.49999 (in the
+// visiting order) and sets collisionHit; a null node finds nothing.
+void collideWithWalls(BspNode* node);
