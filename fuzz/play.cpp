@@ -1,0 +1,11 @@
+// Fuzz target: every level and robot file the readers accept is played, walking and firing.
+#include <cstddef>
+#include <cstdint>
+
+#include "playinput.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    playInput(data, size);
+    return 0;
+}
