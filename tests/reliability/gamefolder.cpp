@@ -1,0 +1,76 @@
+// A private copy of the shipped data files in a fresh folder.
+#include "gamefolder.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* dataFiles[] = {"test.bsp", "gegner.dat", "wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"};
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+GameFolder::GameFolder()
+{
+    std::string pattern = (std::filesystem::current_path() / "game-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a folder");
+    folder = pattern;
+    previous = std::filesystem::current_path().string();
+    for (const char* name : dataFiles)
+        write(name, shipped(name));
+}
+
+GameFolder::~GameFolder()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(previous, ignored);
+    std::filesystem::remove_all(folder, ignored);
+}
+
+std::string GameFolder::shipped(const char* name)
+{
+    return readWhole(std::string(SKELETON_DATA_FOLDER) + "/" + name);
+}
+
+void GameFolder::write(const char* name, const std::string& bytes) const
+{
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error(std::string("cannot write ") + name);
+}
+
+void GameFolder::remove(const char* name) const
+{
+    std::filesystem::remove(folder + "/" + name);
+}
+
+void GameFolder::enter() const
+{
+    std::filesystem::current_path(folder);
+}
+
+std::string literally(const std::string& text)
+{
+    std::string pattern;
+    for (const char c : text) {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}

@@ -1,0 +1,28 @@
+// A private copy of the shipped data files in a fresh folder, for tests that
+// break one file and start the game there.
+#pragma once
+#include <string>
+
+class GameFolder {
+public:
+    // Copies every shipped data file into a new folder.
+    GameFolder();
+    ~GameFolder();
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+
+    const std::string& path() const { return folder; }
+    // The shipped file's bytes.
+    static std::string shipped(const char* name);
+    void write(const char* name, const std::string& bytes) const;
+    void remove(const char* name) const;
+    // Enters the folder: the game reads its files from the working directory.
+    void enter() const;
+
+private:
+    std::string folder;
+    std::string previous;
+};
+
+// The regular expression that matches this text exactly, as gtest's death tests read them.
+std::string literally(const std::string& text);
