@@ -52,7 +52,7 @@ TEST(LoadFontFile, HudFontIsMonospaceAbout14High)
     EXPECT_GT(font->ascent, font->cellHeight / 2);
     EXPECT_LT(font->ascent, font->cellHeight);
     EXPECT_EQ(font->glyphCount, 256);   // codes outside the font get its default character
-    const int32_t advance = font->glyphs['M'].advance;
+    const int32_t advance = font->glyphs[int{'M'}].advance;
     EXPECT_GE(advance, 6);
     EXPECT_LE(advance, 9);
     for (int code = 32; code <= 126; ++code) {
@@ -66,8 +66,8 @@ TEST(LoadFontFile, HudFontIsMonospaceAbout14High)
         else
             EXPECT_GT(setPixels(glyph), 0) << "code " << code << " has no pixels";
     }
-    EXPECT_NE(font->glyphs['O'].pixels, font->glyphs['0'].pixels);
-    EXPECT_GT(setPixels(font->glyphs[0xc9]), setPixels(font->glyphs['E']));   // E with acute
+    EXPECT_NE(font->glyphs[int{'O'}].pixels, font->glyphs[int{'0'}].pixels);
+    EXPECT_GT(setPixels(font->glyphs[0xc9]), setPixels(font->glyphs[int{'E'}]));   // E with acute
     freeFont(font);
 }
 
