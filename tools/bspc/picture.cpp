@@ -73,6 +73,17 @@ std::string drawRing(const Frame& f, const Ring& ring, const char* colour, int n
     return out + "</g>\n";
 }
 
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string drawPlanSvg(const Plan& plan, const Tree& tree, const std::vector<Ring>& rings,
@@ -111,7 +122,7 @@ std::string drawPlanSvg(const Plan& plan, const Tree& tree, const std::vector<Ri
     out += line(f, startX, startY + 30, startX - 5, startY + 22, "stroke=\"#090\" stroke-width=\"2\"");
     out += line(f, startX, startY + 30, startX + 5, startY + 22, "stroke=\"#090\" stroke-width=\"2\"");
     out += fmt("<text x=\"%.2f\" y=\"%.2f\">%s: %zu walls, %zu nodes, %lld splits, depth %d, %zu robots</text>\n",
-               margin, height - 12, title.c_str(), plan.walls.size(), tree.nodes.size(),
+               margin, height - 12, escaped(title).c_str(), plan.walls.size(), tree.nodes.size(),
                static_cast<long long>(tree.splits), tree.depth, rings.size());
     return out + "</svg>\n";
 }
