@@ -140,7 +140,7 @@ void onKeyDown(const InputEvent& event)
         gameState.detailLevel = nextDetailLevel(gameState.detailLevel);
 }
 
-int32_t runGame(int32_t argc, const char* const* argv)
+int32_t startUp(int32_t argc, const char* const* argv)
 {
     options = DriverOptions{};
     parseOptions(argc - 1, argv + 1, &options);                // 1
@@ -156,6 +156,14 @@ int32_t runGame(int32_t argc, const char* const* argv)
         abortWithMessage(errorText(takeLastError()));
     startSound();                                              // 7
     resetWorld();                                              // 8
+    return -1;
+}
+
+int32_t runGame(int32_t argc, const char* const* argv)
+{
+    const int32_t early = startUp(argc, argv);
+    if (early >= 0)
+        return early;
     const int32_t result = runLoop();                          // 9
     releaseWorld();
     return result;

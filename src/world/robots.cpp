@@ -33,11 +33,11 @@ std::string scanFault(ScanResult result, const char* what)
 {
     switch (result) {
     case ScanResult::missing:
-        return std::string("file ends before the ") + what;
+        return std::string("file ends where the ") + what + " should be";
     case ScanResult::outOfRange:
-        return std::string("the ") + what + " is outside the 32-bit range";
+        return std::string("number outside the 32-bit range where the ") + what + " should be";
     default:
-        return std::string("the ") + what + " is not a number";
+        return std::string("not a number where the ") + what + " should be";
     }
 }
 

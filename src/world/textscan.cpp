@@ -74,14 +74,18 @@ ScanResult scanReal(const char** text, double* value)
 
 ScanResult readInt32(IntReader* reader, int32_t* value)
 {
+    // Line breaks count once the next number starts, so that the end of a
+    // file is reported on its last line.
+    int32_t lineBreaks = 0;
     int c = std::fgetc(reader->file);
     while (c != EOF && isBlank(static_cast<char>(c))) {
         if (c == '\n')
-            ++reader->line;
+            ++lineBreaks;
         c = std::fgetc(reader->file);
     }
     if (c == EOF)
         return ScanResult::missing;
+    reader->line += lineBreaks;
     // A number is short; anything longer than this is not one of ours.
     char token[32];
     size_t length = 0;

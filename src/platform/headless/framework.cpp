@@ -99,6 +99,7 @@ void reset(const Config& config)
     h.turn = 0;
     h.shown = 0;
     softKit().directAccess = config.noDirectAccess ? 0 : 1;
+    resetSoundHandles();
 }
 
 void setTurnFeeder(TurnFeeder feeder) { state().feeder = std::move(feeder); }

@@ -5,6 +5,8 @@
 namespace headless {
 
 void recordCall(const std::string& entry);
+// Handles count from 1 again.
+void resetSoundHandles();
 // True when the configuration asks this call to fail.
 bool shouldFail(const char* call);
 

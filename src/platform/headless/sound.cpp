@@ -21,6 +21,11 @@ bool call(const char* name, Args... args)
 
 }  // namespace
 
+void headless::resetSoundHandles()
+{
+    nextHandle = 1;
+}
+
 int32_t soundStartup() { return call("soundStartup") ? 1 : 0; }
 int32_t soundSetOption(int32_t option, int32_t value) { return call("soundSetOption", option, value) ? 1 : 0; }
 int32_t soundInit() { return call("soundInit") ? 1 : 0; }
