@@ -1,1 +1,116 @@
-// placeholder
+// One frame: the end banners, the frame-rate count, robots and walls, the
+// HUD and the crosshair.
+#include "shell/frame.h"
+
+#include <cstdio>
+
+#include "platform/frame.h"
+#include "platform/framework.h"
+#include "render/coverage.h"
+#include "render/drawable.h"
+#include "render/draworder.h"
+#include "sim/combat.h"
+#include "sim/patrol.h"
+#include "world/state.h"
+
+int32_t frameCount = 0;
+int32_t fpsShown = 0;
+
+namespace {
+
+constexpr int32_t white = 252;
+constexpr int32_t blue = 253;
+constexpr int32_t red = 254;
+
+constexpr int32_t bannerX = 120;
+constexpr int32_t bannerY = 200;
+
+// True when a banner was shown: the game is over.
+bool showEndBanner()
+{
+    const char* banner = nullptr;
+    if (player.life <= 0) {
+        setDrawColor(red);
+        banner = "Sorry, you are dead (Press \"Enter\" to restart)";
+    } else if (gameState.robotsLeft <= 0) {
+        setDrawColor(blue);
+        banner = "Congratulations (Press \"Enter\" to restart)";
+    } else {
+        return false;
+    }
+    drawTextAt(bannerX, bannerY, banner);
+    showFrame(1);
+    return true;
+}
+
+// fpsShown is the number of frames of the last interval of just over a second.
+void countFrameRate()
+{
+    ++frameCount;
+    const int32_t now = millisecondClock();
+    if (now - gameState.fpsTime > 1000) {
+        gameState.fpsTime = now;
+        fpsShown = frameCount;
+        frameCount = 0;
+    }
+}
+
+void drawHud()
+{
+    char text[64];
+    setDrawColor(white);
+    std::snprintf(text, sizeof text, "fps - %d", fpsShown);
+    drawTextAt(10, 10, text);
+    setDrawColor(red);
+    std::snprintf(text, sizeof text, "Life - %d", player.life);
+    drawTextAt(500, 10, text);
+    std::snprintf(text, sizeof text, "Robots - %d/%d", gameState.robotsLeft, gameState.robotsTotal);
+    drawTextAt(500, 25, text);
+}
+
+}  // namespace
+
+void drawFrame()
+{
+    clearFrame();
+    if (showEndBanner())
+        return;
+    countFrameRate();
+    moveRobots();
+    updateRobotSight();
+    rewindWallPieces();
+    rangeTreeRoot = nullptr;
+    resetCoverage();
+    traverseBsp(gameState.bspRoot);
+    drawHud();
+    buildDrawOrder();
+    rewindDrawLinks();
+    drawInOrder();
+    drawCrosshair();
+    if (player.fireDelay > 0)
+        --player.fireDelay;
+    showFrame(1);
+}
+
+void drawCrosshair()
+{
+    setDrawColor(red);
+    beginPlot();
+    for (int32_t x = 314; x <= 318; ++x) {
+        plotPixel(x, 244);
+        plotPixel(x, 245);
+    }
+    for (int32_t x = 321; x <= 325; ++x) {
+        plotPixel(x, 244);
+        plotPixel(x, 245);
+    }
+    for (int32_t y = 240; y <= 243; ++y) {
+        plotPixel(319, y);
+        plotPixel(320, y);
+    }
+    for (int32_t y = 246; y <= 249; ++y) {
+        plotPixel(319, y);
+        plotPixel(320, y);
+    }
+    endPlot();
+}

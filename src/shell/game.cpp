@@ -1,1 +1,170 @@
-// placeholder
+// The program's life: options, start-up, the key commands and shutdown.
+#include "shell/game.h"
+
+#include <cstdlib>
+#include <strings.h>
+
+#include "platform/frame.h"
+#include "platform/framework.h"
+#include "platform/sound.h"
+#include "shell/frame.h"
+#include "sim/motion.h"
+#include "world/reset.h"
+#include "world/state.h"
+
+namespace {
+
+// Each option forbids one group of display drivers.
+struct DriverOption {
+    const char* word;
+    int32_t DriverOptions::*field;
+};
+constexpr DriverOption driverOptions[] = {
+    {"-nowindirect", &DriverOptions::directDrivers},
+    {"-nodirectdraw", &DriverOptions::directDraw},
+    {"-novga", &DriverOptions::vga},
+    {"-novgax", &DriverOptions::vgaModeX},
+    {"-novbe", &DriverOptions::vbe},
+    {"-novbeaf", &DriverOptions::vbeAf},
+    {"-nolinear", &DriverOptions::linear},
+};
+
+constexpr int32_t keyEnter = 13;
+constexpr int32_t keyEsc = 27;
+constexpr int32_t keyC = 99;
+constexpr int32_t keyG = 103;
+constexpr int32_t keyT = 116;
+
+DriverOptions options;
+
+bool gameOver()
+{
+    return player.life <= 0 || gameState.robotsLeft <= 0;
+}
+
+int32_t toggled(int32_t flag)
+{
+    return flag == 0 ? 1 : 0;
+}
+
+// Detail cycles 2, 4, 1, 2: any value but 1 and 2 counts as 4.
+int32_t nextDetailLevel(int32_t detail)
+{
+    if (detail == 2)
+        return 4;
+    if (detail == 1)
+        return 2;
+    return 1;
+}
+
+void quit()
+{
+    shutDownSound();
+    endLoop();
+}
+
+void onMouseDown(const InputEvent&) {}
+void onActivate(int32_t) {}
+int32_t onSuspend(int32_t) { return 1; }
+void onModeSwitch(int32_t, int32_t) { resetWorld(); }
+
+void registerHandlers()
+{
+    setDrawHandler(drawFrame);
+    setUpdateHandler(handleHeldKeys);
+    setKeyDownHandler(onKeyDown);
+    setMouseDownHandler(onMouseDown);
+    setModeSwitchHandler(onModeSwitch);
+    setSuspendHandler(onSuspend);
+    setActivateHandler(onActivate);
+}
+
+}  // namespace
+
+void parseOptions(int32_t wordCount, const char* const* words, DriverOptions* target)
+{
+    for (int32_t i = 0; i < wordCount; ++i)
+        for (const DriverOption& option : driverOptions)
+            if (strcasecmp(words[i], option.word) == 0)
+                target->*option.field = 0;
+}
+
+void startSound()
+{
+    soundStartup();
+    sounds = SoundState{};
+    soundSetOption(3, 150);
+    soundSetOption(4, 4);
+    gameState.soundOn = 0;
+    if (soundInit() == 0 || soundStartBackgroundPlay(100) == 0 || soundOpenChannels(5) == 0 ||
+        soundSetAutoEffectChannels(0, 4) == 0)
+        return;
+    sounds.explosionSample = soundLoadRawSample("explosi1.pcm", 1, 0);
+    if (sounds.explosionSample == 0)
+        return;
+    sounds.laughSample = soundLoadRawSample("laugh1.pcm", 1, 1);
+    if (sounds.laughSample == 0)
+        return;
+    sounds.laughPlay = soundPlaySample(sounds.laughSample, 4, 0, 22050, 64, surroundPanning);
+    if (sounds.laughPlay == 0)
+        return;
+    gameState.soundOn = 1;
+}
+
+void shutDownSound()
+{
+    for (const SoundHandle play : sounds.effectPlays)
+        soundStopSample(play);
+    soundStopSample(sounds.laughPlay);
+    soundStopBackgroundPlay();
+    soundClose();
+}
+
+void onKeyDown(const InputEvent& event)
+{
+    const int32_t code = static_cast<int32_t>(event.message & 0xff);
+    if (code == keyEsc) {
+        quit();
+        return;
+    }
+    if (gameOver()) {
+        if (code == keyEnter)
+            resetWorld();
+        return;
+    }
+    if (code == keyC)
+        gameState.wallCollision = toggled(gameState.wallCollision);
+    else if (code == keyG)
+        gameState.godMode = toggled(gameState.godMode);
+    else if (code == keyT)
+        gameState.detailLevel = nextDetailLevel(gameState.detailLevel);
+}
+
+int32_t startUp(int32_t argc, const char* const* argv)
+{
+    options = DriverOptions{};
+    parseOptions(argc - 1, argv + 1, &options);                // 1
+    setDisplayDrivers(options);                                // 2
+    gameState.drawTargetRef = startFramework("skeleton");      // 3
+    if (gameState.drawTargetRef == nullptr)
+        abortWithMessage(errorText(takeLastError()));
+    registerHandlers();                                        // 4
+    DisplayMode mode;
+    if (findDisplayMode(&mode, 640, 480, 8) == 0)              // 5
+        return 0;
+    if (setDisplayMode(mode, 0, 2, 1) == 0)                    // 6
+        abortWithMessage(errorText(takeLastError()));
+    startSound();                                              // 7
+    resetWorld();                                              // 8
+    return -1;
+}
+
+int32_t runGame(int32_t argc, const char* const* argv)
+{
+    const int32_t early = startUp(argc, argv);
+    if (early >= 0)
+        return early;
+    const int32_t result = runLoop();                          // 9
+    releaseWorld();
+    return result;
+}

@@ -11,6 +11,11 @@ void parseOptions(int32_t wordCount, const char* const* words, DriverOptions* op
 // The program entry: start-up, the loop, and its result as the exit code.
 int32_t runGame(int32_t argc, const char* const* argv);
 
+// Start-up up to the loop: options, framework, handlers, display mode,
+// sound and the first world. Returns the exit code when the program is to
+// end without running the loop, else -1.
+int32_t startUp(int32_t argc, const char* const* argv);
+
 // Key commands: Enter, Esc, c, g, t.
 void onKeyDown(const InputEvent& event);
 

@@ -1,1 +1,196 @@
-// placeholder
+// Reading the robots and their rings of waypoints from gegner.dat.
+#include "world/robots.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "world/reset.h"
+#include "world/state.h"
+#include "world/textscan.h"
+
+double faceNormalX[8];
+double faceNormalY[8];
+double cornerShade[8];
+
+namespace {
+
+constexpr const char* robotFileName = "gegner.dat";
+// One leg lasts 50 frames: the per-frame movement is a fiftieth of the leg.
+constexpr double perFrame = 0.02;
+
+// The octagon's corners; 2.828 stands for 4 cos 45 degrees.
+constexpr Point2 octagon[8] = {
+    {4, 0}, {2.828, 2.828}, {0, 4}, {-2.828, 2.828}, {-4, 0}, {-2.828, -2.828}, {0, -4}, {2.828, -2.828},
+};
+constexpr double upperRingZ = -2;   // 2 units above eye level
+constexpr double lowerRingZ = 8;    // 8 units below it
+
+// Where new robots stand until their first patrol step.
+constexpr Point2 firstRobotStart = {0, 50};
+constexpr Point2 laterRobotStart = {-42, 84};
+
+std::string scanFault(ScanResult result, const char* what)
+{
+    switch (result) {
+    case ScanResult::missing:
+        return std::string("file ends where the ") + what + " should be";
+    case ScanResult::outOfRange:
+        return std::string("number outside the 32-bit range where the ") + what + " should be";
+    default:
+        return std::string("not a number where the ") + what + " should be";
+    }
+}
+
+bool readNumber(IntReader* reader, const char* fileName, const char* what, int32_t* value, std::string* error)
+{
+    const ScanResult result = readInt32(reader, value);
+    if (result == ScanResult::ok)
+        return true;
+    *error = fileLineMessage(fileName, reader->line, scanFault(result, what));
+    return false;
+}
+
+// A leg's movement per frame: the file stores twice the start plus the displacement.
+double legMove(int32_t legValue, int32_t start)
+{
+    // Wide arithmetic: no overflow for any pair of 32-bit values.
+    const int64_t displacement = static_cast<int64_t>(legValue) - 2 * static_cast<int64_t>(start);
+    return static_cast<double>(displacement) * perFrame;
+}
+
+Waypoint* readRing(IntReader* reader, const char* fileName, std::string* error)
+{
+    int32_t count = 0;
+    if (!readNumber(reader, fileName, "waypoint count", &count, error))
+        return nullptr;
+    if (count < 1 || count > maxWaypointsPerRing) {
+        *error = fileLineMessage(fileName, reader->line,
+                                 "waypoint count " + std::to_string(count) + " is not in 1.." +
+                                     std::to_string(maxWaypointsPerRing));
+        return nullptr;
+    }
+    Waypoint* ring = new Waypoint[static_cast<size_t>(count)];
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t a[6];
+        for (int32_t& value : a) {
+            if (!readNumber(reader, fileName, "waypoint's six numbers", &value, error)) {
+                delete[] ring;
+                return nullptr;
+            }
+        }
+        Waypoint& w = ring[i];
+        w.x = a[0];
+        w.y = a[1];
+        w.moveX = legMove(a[2], a[0]);
+        w.moveY = legMove(a[3], a[1]);
+        w.next = i + 1 < count ? &ring[i + 1] : &ring[0];
+    }
+    return ring;
+}
+
+}  // namespace
+
+Robot::Robot()
+    : modelVertices(new Point3[robotCorners]),
+      viewVertices(new Point2[robotCorners]),
+      worldVertices(new Point2[robotCorners]),
+      screenVertices(new ScreenPoint[robotCorners])
+{
+    for (int32_t k = 0; k < 8; ++k) {
+        modelVertices[k] = {octagon[k].x, octagon[k].y, upperRingZ};
+        modelVertices[k + 8] = {octagon[k].x, octagon[k].y, lowerRingZ};
+    }
+}
+
+Robot::~Robot()
+{
+    delete[] modelVertices;
+    delete[] viewVertices;
+    delete[] worldVertices;
+    delete[] screenVertices;
+    delete[] ring;
+}
+
+void fillShapeTables()
+{
+    for (int32_t k = 0; k < 8; ++k) {
+        const double normalAngle = (22.5 + 45 * k) * pi / 180;
+        faceNormalX[k] = std::cos(normalAngle);
+        faceNormalY[k] = std::sin(normalAngle);
+        cornerShade[k] = 101 + 42.5 * (std::cos(45 * k * pi / 180) + 1);
+    }
+}
+
+Waypoint* readWaypointRing(std::FILE* file, const char* fileName, std::string* error)
+{
+    IntReader reader{file};
+    return readRing(&reader, fileName, error);
+}
+
+bool readRobotStream(std::FILE* file, const char* fileName, RobotSet* robots, std::string* error)
+{
+    *robots = RobotSet{};
+    IntReader reader{file};
+    int32_t count = 0;
+    if (!readNumber(&reader, fileName, "robot count", &count, error))
+        return false;
+    if (count < 0 || count > maxRobots) {
+        *error = fileLineMessage(fileName, reader.line,
+                                 "robot count " + std::to_string(count) + " is not in 0.." +
+                                     std::to_string(maxRobots));
+        return false;
+    }
+    // A count of 0 means no robot at all: nothing more is read.
+    for (int32_t i = 0; i < count; ++i) {
+        Waypoint* ring = readRing(&reader, fileName, error);
+        if (ring == nullptr) {
+            freeRobots(robots->owned);
+            *robots = RobotSet{};
+            return false;
+        }
+        Robot* robot = new Robot;
+        const Point2 start = i == 0 ? firstRobotStart : laterRobotStart;
+        robot->x = start.x;
+        robot->y = start.y;
+        robot->ring = ring;
+        robot->waypoint = ring;
+        robot->nextRobot = robots->list;
+        robot->nextOwned = robots->owned;
+        robots->list = robot;
+        robots->owned = robot;
+    }
+    robots->count = count;
+    return true;
+}
+
+void loadRobots()
+{
+    std::FILE* file = std::fopen(robotFileName, "r");
+    if (file == nullptr) {
+        std::fputs("Could not open gegner.dat\n", stdout);
+        std::fflush(stdout);
+        std::exit(3);
+    }
+    RobotSet robots;
+    std::string error;
+    const bool ok = readRobotStream(file, robotFileName, &robots, &error);
+    std::fclose(file);
+    if (!ok) {
+        std::fputs(error.c_str(), stderr);
+        std::exit(3);
+    }
+    gameState.robotsLeft = robots.count;
+    gameState.robotsTotal = robots.count;
+    fillShapeTables();
+    gameState.robotList = robots.list;
+    gameState.robotStore = robots.owned;
+}
+
+void freeRobots(Robot* owned)
+{
+    while (owned != nullptr) {
+        Robot* next = owned->nextOwned;
+        delete owned;
+        owned = next;
+    }
+}
