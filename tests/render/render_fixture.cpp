@@ -173,26 +173,6 @@ bool writePalettePng(const std::string& path, const uint8_t* pixels, int32_t wid
     return true;
 }
 
-// The per-heading tables as the reset fills them. The reset's own filler
-// cannot be linked yet without the asset loaders it shares a file with.
-void fillTestAngleTables()
-{
-    for (int32_t h = 0; h < headingCount; ++h) {
-        const double minusA = h * headingFactor * pi;
-        const double a = -minusA;
-        angleTables.rotCos[h] = std::cos(minusA);
-        angleTables.rotSin[h] = std::sin(minusA);
-        angleTables.stepX[h] = 3 * std::cos(pi / 2 + a);
-        angleTables.stepY[h] = 3 * std::sin(pi / 2 + a);
-        angleTables.forwardX[h] = std::cos(pi / 2 + a);
-        angleTables.forwardY[h] = std::sin(pi / 2 + a);
-        angleTables.leftEdgeX[h] = 3 * std::cos(quarterPi + pi / 2 + a);
-        angleTables.leftEdgeY[h] = 3 * std::sin(quarterPi + pi / 2 + a);
-        angleTables.rightEdgeX[h] = 3 * std::cos(pi / 2 + a - quarterPi);
-        angleTables.rightEdgeY[h] = 3 * std::sin(pi / 2 + a - quarterPi);
-    }
-}
-
 void GuardedFrame::install()
 {
     bytes.assign(static_cast<size_t>(480 + 2 * pad) * pitch, guard);
@@ -240,7 +220,7 @@ void RenderTest::SetUp()
     texture.pixels = texturePixels.data();
     gameState.wallTexture = &texture;
 
-    fillTestAngleTables();
+    fillAngleTables();
     fillShapeTables();
     buildFramePools(4 * drawLinksPerRobot);
     gameState.robotList = nullptr;

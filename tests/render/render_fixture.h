@@ -31,9 +31,6 @@ struct TreeBuilder {
     ~TreeBuilder();
 };
 
-// The ten per-heading tables.
-void fillTestAngleTables();
-
 // The texel the test texture holds at (row, column).
 uint8_t testTexel(int32_t row, int32_t column);
 // 256 x (blue, green, red, reserved) for the test pictures.
