@@ -1,4 +1,5 @@
 // A whole frame of a small room with a pillar and two robots, written as PNG pictures.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,9 @@
 #include "platform/common/softkit.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
+#include "render/pools.h"
+#include "sim/patrol.h"
+#include "world/bsp.h"
 #include "render_fixture.h"
 #include "world/robots.h"
 #include "world/state.h"
@@ -96,6 +100,71 @@ TEST_F(PictureTest, CoarserDetailsCoverTheSameColumns)
         EXPECT_LT(differentCoverage, 640 * 480 / 50) << detail;
         for (int32_t x = 0; x < 640; ++x)
             ASSERT_NE(pixel(x, 240), 255) << detail << " " << x;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped level and robots from a few places, with the test texture.
+class ShippedLevelPictureTest : public RenderTest {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        const std::string dir = SKELETON_DATA_DIR;
+        std::FILE* level = std::fopen((dir + "/test.bsp").c_str(), "r");
+        std::FILE* robots = std::fopen((dir + "/gegner.dat").c_str(), "r");
+        std::string error;
+        const bool ok = level != nullptr && robots != nullptr &&
+                        readBspStream(level, "test.bsp", &root, &error) &&
+                        readRobotStream(robots, "gegner.dat", &robotSet, &error);
+        if (level != nullptr)
+            std::fclose(level);
+        if (robots != nullptr)
+            std::fclose(robots);
+        ASSERT_TRUE(ok) << error;
+        gameState.robotList = robotSet.list;
+        buildFramePools(static_cast<int64_t>(drawLinksPerRobot) * robotSet.count);
+    }
+
+    void TearDown() override
+    {
+        gameState.robotList = nullptr;
+        freeRobots(robotSet.owned);
+        freeBspTree(root);
+        RenderTest::TearDown();
+    }
+
+    BspNode* root = nullptr;
+    RobotSet robotSet;
+};
+
+TEST_F(ShippedLevelPictureTest, ViewsOfTheShippedLevel)
+{
+    struct View {
+        double x, y;
+        int32_t heading;
+        int32_t frames;   // patrol steps before the picture
+        const char* name;
+    };
+    const View views[] = {
+        {50, 50, 0, 1, "render_level_start.png"},
+        {145, 220, 0, 1, "render_level_corridor.png"},
+        {420, 305, 270, 30, "render_level_hall.png"},
+    };
+    for (const View& view : views) {
+        placePlayer(view.x, view.y, view.heading);
+        for (int32_t i = 0; i < view.frames; ++i)
+            moveRobots();
+        gameState.detailLevel = 1;
+        clearTo(255);
+        renderLevel(root);
+        EXPECT_EQ(screenFull, 1) << view.name;
+        const DrawTarget& frame = softKit().target;
+        const std::vector<uint8_t> palette = testPalette();
+        ASSERT_TRUE(writePalettePng(view.name, frame.pixels, 640, 480, frame.bytesPerLine, palette.data()));
     }
 }
 
