@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "targets.h"
 #include "memstream.h"
 #include "platform/assets.h"
 
@@ -25,7 +26,7 @@ void checkBitmap(const Bitmap& bitmap)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzzBitmap(const uint8_t* data, size_t size)
 {
     const std::string path = writeInputFile("wall.bmp", data, size);
     Bitmap* bitmap = loadBitmapFile(path.c_str(), 1);

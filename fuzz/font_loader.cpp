@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "targets.h"
 #include "memstream.h"
 #include "platform/assets.h"
 #include "platform/common/softkit.h"
@@ -26,7 +27,7 @@ void drawSamples()
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzzFont(const uint8_t* data, size_t size)
 {
     static const bool frameMade = (createSoftFrame(640, 480), true);
     (void)frameMade;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "targets.h"
 #include "memstream.h"
 #include "world/bsp.h"
 
@@ -46,7 +47,7 @@ void checkRefusal(const BspNode* root, const std::string& error)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzzLevel(const uint8_t* data, size_t size)
 {
     std::FILE* stream = openInputStream(data, size);
     if (stream == nullptr)

@@ -2,9 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "targets.h"
 #include "playinput.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzzPlay(const uint8_t* data, size_t size)
 {
     playInput(data, size);
     return 0;

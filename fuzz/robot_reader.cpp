@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "targets.h"
 #include "memstream.h"
 #include "world/robots.h"
 
@@ -45,7 +46,7 @@ void checkRefusal(const RobotSet& robots, const std::string& error)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzzRobots(const uint8_t* data, size_t size)
 {
     std::FILE* stream = openInputStream(data, size);
     if (stream == nullptr)

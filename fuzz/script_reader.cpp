@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "targets.h"
 #include "script.h"
 
 namespace {
@@ -31,7 +32,7 @@ void checkScript(const Script& script)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+int fuzzScript(const uint8_t* data, size_t size)
 {
     const ScriptParse parse = parseScript(std::string_view(reinterpret_cast<const char*>(data), size));
     if (parse.ok)

@@ -72,7 +72,7 @@ std::string withUint32At(std::string bytes, size_t offset, uint32_t value)
 constexpr size_t bmpPixelOffset = 10;
 constexpr size_t bmpWidth = 18;
 constexpr size_t bmpHeight = 22;
-constexpr size_t bmpImageSize = 34;
+constexpr size_t bmpColoursUsed = 46;
 // Windows 2.x font: the version first; the 118-byte header; then the char table.
 constexpr size_t fntHeaderSize = 118;
 
@@ -98,8 +98,6 @@ struct Refusal {
     const char* message;   // a regular expression over the error stream
 };
 
-const std::string errorReading = "Error reading file\n";
-const std::string fewerThanEight = "test\\.bsp:1: fewer than eight numbers \\(x1 y1 x2 y2 nx ny u1 u2\\)\n";
 
 const Refusal refusals[] = {
     // The level
@@ -128,17 +126,31 @@ const Refusal refusals[] = {
      [](const std::string&) { return std::string(hundredMegabytes, '7') + "\n"; }, 3,
      "^gegner\\.dat:1: not a number where the robot count should be\n"},
     // The texture
-    {"TextureOfZeroLength", "wall.bmp", [](const std::string&) { return std::string(); }, 1, "^wall\\.bmp: ."},
+    {"TextureOfZeroLength", "wall.bmp", [](const std::string&) { return std::string(); }, 1,
+     "^wall\\.bmp: not a Windows BMP file\n"},
+    {"TextureCutInItsHeader", "wall.bmp", [](const std::string& s) { return s.substr(0, 30); }, 1,
+     "^wall\\.bmp: not a Windows BMP file\n"},
     {"TextureCutInItsPixels", "wall.bmp", [](const std::string& s) { return s.substr(0, s.size() / 2); }, 1,
-     "^wall\\.bmp: ."},
-    {"TextureCutInItsHeader", "wall.bmp", [](const std::string& s) { return s.substr(0, 30); }, 1, "^wall\\.bmp: ."},
-    {"TextureOfBinaryJunk", "wall.bmp", [](const std::string&) { return binaryJunk(400000); }, 1, "^wall\\.bmp: ."},
-    {"TextureHeaderClaimsMoreRows", "wall.bmp", [](const std::string& s) { return withUint32At(s, bmpHeight, 50000); },
-     1, "^wall\\.bmp: ."},
+     "^wall\\.bmp: bitmap data shorter than its size\n"},
+    {"TextureOfBinaryJunk", "wall.bmp", [](const std::string&) { return binaryJunk(400000); }, 1,
+     "^wall\\.bmp: not a Windows BMP file\n"},
+    {"TextureHeaderClaimsTwiceTheRows", "wall.bmp", [](const std::string& s) { return withUint32At(s, bmpHeight, 1000); },
+     1, "^wall\\.bmp: bitmap data shorter than its size\n"},
+    {"TextureHeaderClaimsFiftyThousandRows", "wall.bmp",
+     [](const std::string& s) { return withUint32At(s, bmpHeight, 50000); }, 1,
+     "^wall\\.bmp: bitmap size 800x50000 out of range\n"},
     {"TextureHeaderClaimsHugeRows", "wall.bmp",
-     [](const std::string& s) { return withUint32At(s, bmpWidth, 0x7fffffffu); }, 1, "^wall\\.bmp: ."},
+     [](const std::string& s) { return withUint32At(s, bmpWidth, 0x7fffffffu); }, 1,
+     "^wall\\.bmp: bitmap size 2147483647x500 out of range\n"},
+    {"TextureHeaderClaimsTheLowestHeight", "wall.bmp",
+     [](const std::string& s) { return withUint32At(s, bmpHeight, 0x80000000u); }, 1,
+     "^wall\\.bmp: bitmap size 800x2147483648 out of range\n"},
     {"TexturePixelsPastTheEnd", "wall.bmp",
-     [](const std::string& s) { return withUint32At(s, bmpPixelOffset, 0x7ffffff0u); }, 1, "^wall\\.bmp: ."},
+     [](const std::string& s) { return withUint32At(s, bmpPixelOffset, 0x7ffffff0u); }, 1,
+     "^wall\\.bmp: bitmap data shorter than its size\n"},
+    {"TextureHeaderClaimsMoreColoursThanFit", "wall.bmp",
+     [](const std::string& s) { return withUint32At(s, bmpColoursUsed, 100000); }, 1,
+     "^wall\\.bmp: palette does not fit the bitmap\n"},
     // The font
     {"FontOfZeroLength", "Cour14.fnt", [](const std::string&) { return std::string(); }, 1, "^Unable to find font!\n"},
     {"FontOfVersionOne", "Cour14.fnt", [](const std::string& s) { return withUint16At(s, 0, 0x0100); }, 1,

@@ -63,14 +63,3 @@ void GameFolder::enter() const
 {
     std::filesystem::current_path(folder);
 }
-
-std::string literally(const std::string& text)
-{
-    std::string pattern;
-    for (const char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern;
-}

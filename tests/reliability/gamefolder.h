@@ -23,6 +23,3 @@ private:
     std::string folder;
     std::string previous;
 };
-
-// The regular expression that matches this text exactly, as gtest's death tests read them.
-std::string literally(const std::string& text);
