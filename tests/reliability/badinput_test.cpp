@@ -93,7 +93,7 @@ void startGameAndPlay()
 struct Refusal {
     const char* name;
     const char* file;
-    std::string (*make)(const std::string& shipped);
+    std::string (*make)(const std::string& shipped);   // null: the file is removed
     int32_t exitCode;
     const char* message;   // a regular expression over the error stream
 };
@@ -125,7 +125,8 @@ const Refusal refusals[] = {
     {"RobotsWithAHundredMegabyteNumber", "gegner.dat",
      [](const std::string&) { return std::string(hundredMegabytes, '7') + "\n"; }, 3,
      "^gegner\\.dat:1: not a number where the robot count should be\n"},
-    // The texture
+    // The texture (a missing file: no bytes to make)
+    {"TextureMissing", "wall.bmp", nullptr, 1, "^wall\\.bmp: cannot open file\n"},
     {"TextureOfZeroLength", "wall.bmp", [](const std::string&) { return std::string(); }, 1,
      "^wall\\.bmp: not a Windows BMP file\n"},
     {"TextureCutInItsHeader", "wall.bmp", [](const std::string& s) { return s.substr(0, 30); }, 1,
@@ -173,7 +174,10 @@ TEST_P(RefusedInput, EndsWithItsMessageAndCode)
 {
     const Refusal& c = GetParam();
     GameFolder folder;
-    folder.write(c.file, c.make(GameFolder::shipped(c.file)));
+    if (c.make != nullptr)
+        folder.write(c.file, c.make(GameFolder::shipped(c.file)));
+    else
+        folder.remove(c.file);
     folder.enter();
     EXPECT_EXIT(startGameAndPlay(), ::testing::ExitedWithCode(c.exitCode), c.message);
 }
