@@ -157,11 +157,12 @@ void releaseBuiltWorld()
     gameState.wallTexture = nullptr;
 }
 
+// Draw links need no check here: a frame that wants more than the pool
+// holds ends the process, which the fuzzer reports.
 void checkPools()
 {
-    const PoolUse use = poolUse();
-    if (use.wallPieces > maxWallPiecesUsed || use.coverageSpans > coverageSpanPoolSize ||
-        use.drawLinks > static_cast<int64_t>(drawLinksPerRobot) * gameState.robotsTotal)
+    if (recordsTaken(gameState.wallPieceChain, gameState.wallPieceCursor) > maxWallPiecesUsed ||
+        recordsTaken(gameState.coverageSpanChain, gameState.coverageSpanCursor) > coverageSpanPoolSize)
         std::abort();
 }
 

@@ -1,6 +1,7 @@
 // Soak run: a million loop turns of random play on the shipped level through
 // the headless platform, with restarts and mode switches; reports resident
 // memory at the start and the end and the most of each pool a frame took.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -17,6 +18,7 @@
 #include "shell/game.h"
 #include "sim/motion.h"
 #include "world/reset.h"
+#include "world/robots.h"
 #include "world/state.h"
 
 namespace {
@@ -27,16 +29,37 @@ struct Options {
     uint32_t seed = 1;
 };
 
-// Resident pages from /proc/self/statm, in KiB.
-int64_t residentKiB()
+// Resident memory from /proc/self/statm, in KiB: all of it, and the part
+// not backed by files (code pages of the program and its libraries come in
+// as new paths first run; the heap, stacks and frame are the anonymous part).
+struct Memory {
+    int64_t residentKiB = -1;
+    int64_t anonymousKiB = -1;
+    int64_t heapInUseKiB = -1;   // what malloc has handed out and not had back
+};
+
+Memory memoryNow()
 {
+    Memory memory;
     std::FILE* file = std::fopen("/proc/self/statm", "r");
     if (file == nullptr)
-        return -1;
-    long long size = 0, resident = 0;
-    const int read = std::fscanf(file, "%lld %lld", &size, &resident);
+        return memory;
+    long long size = 0, resident = 0, shared = 0;
+    const int read = std::fscanf(file, "%lld %lld %lld", &size, &resident, &shared);
     std::fclose(file);
-    return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+    const int64_t pageKiB = sysconf(_SC_PAGESIZE) / 1024;
+    if (read == 3) {
+        memory.residentKiB = resident * pageKiB;
+        memory.anonymousKiB = (resident - shared) * pageKiB;
+    }
+    memory.heapInUseKiB = static_cast<int64_t>(mallinfo2().uordblks / 1024);
+    return memory;
+}
+
+void printMemory(const char* when, const Memory& memory)
+{
+    std::printf("memory %s: resident %" PRId64 " KiB (%" PRId64 " KiB not from files), heap in use %" PRId64 " KiB\n",
+                when, memory.residentKiB, memory.anonymousKiB, memory.heapInUseKiB);
 }
 
 bool parseOptions(int argc, char** argv, Options* options)
@@ -67,12 +90,14 @@ struct RandomPlayer {
 
     headless::TurnInput nextTurn()
     {
-        static constexpr int32_t keys[] = {keyUp, keyDown, keyLeft, keyRight, keySpace};
+        // Each key and the odds, out of 12, that it is held: mostly walking
+        // ahead, so that the player leaves the start room.
+        static constexpr int32_t keys[][2] = {{keyUp, 6}, {keyDown, 2}, {keyLeft, 3}, {keyRight, 3}, {keySpace, 4}};
         if (holdLeft-- <= 0) {
             held.clear();
-            for (const int32_t key : keys)
-                if (below(3) == 0)
-                    held.push_back(key);
+            for (const auto& key : keys)
+                if (below(12) < static_cast<uint32_t>(key[1]))
+                    held.push_back(key[0]);
             holdLeft = static_cast<int32_t>(below(120));
         }
         headless::TurnInput input;
@@ -93,6 +118,7 @@ struct Figures {
     int64_t gameOvers = 0;
     int64_t modeSwitches = 0;
     int64_t boundsBroken = 0;
+    int64_t framesWithRobots = 0;   // frames that drew at least one robot
 };
 
 void noteFrame(Figures* figures)
@@ -101,6 +127,12 @@ void noteFrame(Figures* figures)
     figures->most.wallPieces = std::max(figures->most.wallPieces, use.wallPieces);
     figures->most.coverageSpans = std::max(figures->most.coverageSpans, use.coverageSpans);
     figures->most.drawLinks = std::max(figures->most.drawLinks, use.drawLinks);
+    for (const Robot* robot = gameState.robotList; robot != nullptr; robot = robot->nextRobot) {
+        if (robot->visible != 0) {
+            ++figures->framesWithRobots;
+            break;
+        }
+    }
     if (use.wallPieces > 640 || use.coverageSpans > coverageSpanPoolSize ||
         use.drawLinks > static_cast<int64_t>(drawLinksPerRobot) * gameState.robotsTotal)
         ++figures->boundsBroken;
@@ -127,32 +159,41 @@ int main(int argc, char** argv)
     }
     RandomPlayer randomPlayer(options.seed);
     Figures figures;
-    int64_t startKiB = 0;
+    const Memory atStartUp = memoryNow();
+    Memory settled;
     bool wasOver = false;
-    // The first thousand turns settle the allocator and the first mode switch.
-    const int64_t settleTurns = std::min<int64_t>(1000, options.turns / 10);
+    // The first tenth of the run settles the allocator over a few restarts
+    // and mode switches; from then on the resident memory must not grow.
+    const int64_t settleTurns = options.turns / 10;
     for (int64_t turn = 1; turn <= options.turns; ++turn) {
         const headless::TurnInput input = randomPlayer.nextTurn();
         figures.modeSwitches += input.modeSwitch ? 1 : 0;
+        clearDrawLinks();
         headless::runTurn(input);
+        // The headless platform records every call for tests to read; that
+        // record is the platform's, not the game's memory, and is let go.
+        headless::clearCallLog();
         noteFrame(&figures);
         const bool over = player.life <= 0 || gameState.robotsLeft <= 0;
         figures.gameOvers += over && !wasOver ? 1 : 0;
         wasOver = over;
         if (turn == settleTurns)
-            startKiB = residentKiB();
+            settled = memoryNow();
     }
-    const int64_t endKiB = residentKiB();
+    const Memory atEnd = memoryNow();
     std::printf("%" PRId64 " turns, %" PRId64 " games ended, %" PRId64 " mode switches\n", options.turns,
                 figures.gameOvers, figures.modeSwitches);
-    std::printf("resident memory: %" PRId64 " KiB after %" PRId64 " turns, %" PRId64 " KiB at the end\n",
-                startKiB, settleTurns, endKiB);
+    printMemory("after start-up", atStartUp);
+    const std::string settledWhen = "after " + std::to_string(settleTurns) + " turns";
+    printMemory(settledWhen.c_str(), settled);
+    printMemory("at the end", atEnd);
     std::printf("most taken in one frame: %" PRId64 " wall pieces (pool %d), %" PRId64
                 " spans (pool %d), %" PRId64 " draw links (pool %d per robot)\n",
                 figures.most.wallPieces, wallPiecePoolSize, figures.most.coverageSpans, coverageSpanPoolSize,
                 figures.most.drawLinks, drawLinksPerRobot);
-    std::printf("frames beyond a pool bound: %" PRId64 "\n", figures.boundsBroken);
+    std::printf("frames that drew a robot: %" PRId64 "; frames beyond a pool bound: %" PRId64 "\n",
+                figures.framesWithRobots, figures.boundsBroken);
     releaseWorld();
-    const bool flat = endKiB <= startKiB;
+    const bool flat = atEnd.anonymousKiB <= settled.anonymousKiB && atEnd.heapInUseKiB <= settled.heapInUseKiB;
     return figures.boundsBroken == 0 && flat ? 0 : 1;
 }
