@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "playinput.h"
 #include "targets.h"
 
 namespace {
@@ -66,5 +67,23 @@ TEST_P(FuzzCase, RunsCleanly)
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, FuzzCase, ::testing::ValuesIn(allCases()),
                          [](const auto& info) { return info.param.name; });
+
+// The deepest tree the reader takes, every wall facing the player: the
+// traversal, the collision search and the sight walk all go down its whole
+// depth, with a robot ahead and the player walking, turning and firing.
+TEST(DeepestLevel, PlaysWithoutRunningOutOfStack)
+{
+    std::string input;
+    const int32_t depth = 10000;   // maxBspDepth
+    for (int32_t i = 0; i < depth; ++i)
+        input += std::to_string(-100 - i) + " " + std::to_string(100 + i) + " " + std::to_string(200 + i) + " " +
+                 std::to_string(100 + i) + " 0 -1 0 100\n";
+    for (int32_t i = 0; i <= depth; ++i)
+        input += "N\n";
+    input += "\n%%\n1\n2\n50 80 100 160 0 0\n50 90 100 180 0 0\n\n%%\n";
+    const uint8_t controls[] = {0, 12, 0x11, 0x11, 0x15, 0x15, 0x19, 0x19, 0x01, 0x01, 0x10, 0x10, 0x04, 0x04};
+    input.append(reinterpret_cast<const char*>(controls), sizeof controls);
+    EXPECT_TRUE(playInput(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
+}
 
 }  // namespace
