@@ -159,7 +159,8 @@ int main(int argc, char** argv)
     }
     RandomPlayer randomPlayer(options.seed);
     Figures figures;
-    const Memory atStartUp = memoryNow();
+    // Printing first gives the standard output its buffer before anything is measured.
+    printMemory("after start-up", memoryNow());
     Memory settled;
     bool wasOver = false;
     // The first tenth of the run settles the allocator over a few restarts
@@ -179,12 +180,15 @@ int main(int argc, char** argv)
         wasOver = over;
         if (turn == settleTurns)
             settled = memoryNow();
+        if (settleTurns > 0 && turn % settleTurns == 0) {
+            const std::string when = "after " + std::to_string(turn) + " turns";
+            printMemory(when.c_str(), memoryNow());
+        }
     }
     const Memory atEnd = memoryNow();
     std::printf("%" PRId64 " turns, %" PRId64 " games ended, %" PRId64 " mode switches\n", options.turns,
                 figures.gameOvers, figures.modeSwitches);
-    printMemory("after start-up", atStartUp);
-    const std::string settledWhen = "after " + std::to_string(settleTurns) + " turns";
+    const std::string settledWhen = "after " + std::to_string(settleTurns) + " turns (settled)";
     printMemory(settledWhen.c_str(), settled);
     printMemory("at the end", atEnd);
     std::printf("most taken in one frame: %" PRId64 " wall pieces (pool %d), %" PRId64
