@@ -86,4 +86,24 @@ TEST(DeepestLevel, PlaysWithoutRunningOutOfStack)
     EXPECT_TRUE(playInput(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
 }
 
+// The most robots the reader takes, all standing ahead of the player in a
+// closed room: every one is projected and linked against the walls, and the
+// 640 links per robot are enough.
+TEST(MostRobots, AllInViewFitTheDrawLinkPool)
+{
+    std::string input =
+        "0 0 100 0 0 1 0 100\n0 100 0 0 1 0 0 100\n100 0 100 100 -1 0 0 100\n100 100 0 100 0 -1 0 100\n"
+        "N\nN\nN\nN\nN\n\n%%\n4096\n";
+    for (int32_t i = 0; i < 4096; ++i) {
+        const int32_t x = 10 + i % 80;
+        const int32_t y = 60 + (i / 80) % 40;
+        input += "1 " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(2 * x) + " " +
+                 std::to_string(2 * y) + " 0 0\n";
+    }
+    input += "\n%%\n";
+    const uint8_t controls[] = {0, 2, 0x04, 0x01, 0x10};
+    input.append(reinterpret_cast<const char*>(controls), sizeof controls);
+    EXPECT_TRUE(playInput(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
+}
+
 }  // namespace
