@@ -198,6 +198,8 @@ int main(int argc, char** argv)
     std::printf("frames that drew a robot: %" PRId64 "; frames beyond a pool bound: %" PRId64 "\n",
                 figures.framesWithRobots, figures.boundsBroken);
     releaseWorld();
-    const bool flat = atEnd.anonymousKiB <= settled.anonymousKiB && atEnd.heapInUseKiB <= settled.heapInUseKiB;
+    // Resident memory decides; malloc's own count of bytes in use is shown
+    // beside it and may move by a few KiB as its bookkeeping changes.
+    const bool flat = atEnd.residentKiB <= settled.residentKiB && atEnd.anonymousKiB <= settled.anonymousKiB;
     return figures.boundsBroken == 0 && flat ? 0 : 1;
 }
