@@ -20,7 +20,7 @@ namespace {
 constexpr const char* levelText = "0 150 100 150 0 -1 0 1000\nN\nN\n";
 constexpr const char* robotText = "1\n2\n20 100 100 200 0 0\n80 100 100 200 0 0\n";
 
-struct Run {
+struct Outcome {
     int status = -1;
     std::string out, err;
 };
@@ -98,21 +98,21 @@ protected:
     }
 
     // Runs the program in `work` with the words given (shell-quoted here).
-    Run run(const std::string& arguments, const std::string& input = "")
+    Outcome run(const std::string& arguments, const std::string& input = "")
     {
         const fs::path out = work / "stdout.txt", err = work / "stderr.txt", in = work / "stdin.txt";
         writeText(in, input);
         const std::string command = "cd '" + work.string() + "' && '" REPLAY_PROGRAM "' " + arguments +
                                     " <'" + in.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
-        Run r;
+        Outcome r;
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = readText(out);
         r.err = readText(err);
         return r;
     }
 
-    Run replay(const std::string& script, const std::string& options = "")
+    Outcome replay(const std::string& script, const std::string& options = "")
     {
         writeText(work / "script.txt", script);
         return run("--data '" + dir.string() + "' " + options + " script.txt");
@@ -148,10 +148,10 @@ uint64_t fnv1a(const std::vector<uint8_t>& bytes)
 
 TEST_F(ReplayProgram, HelpReadsLikeAManualPage)
 {
-    const Run r = run("--help");
+    const Outcome r = run("--help");
     EXPECT_EQ(r.status, 0);
     for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "SCRIPT FORMAT", "EXIT STATUS", "EXAMPLES"})
-        EXPECT_NE(r.out.find(std::string("\n") + section + "\n"), std::string::npos) << section;
+        EXPECT_NE(("\n" + r.out).find(std::string("\n") + section + "\n"), std::string::npos) << section;
     for (const char* option : {"--data DIR", "--ms-per-turn MS", "--trace FILE", "--shot TURN=FILE.png", "--timedemo"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_EQ(r.out.rfind("NAME\n    skeleton-replay", 0), 0u);
@@ -176,7 +176,7 @@ TEST_F(ReplayProgram, BadOptionsGiveTheUsageAndCode64)
         "script.txt --data",
     };
     for (const char* arguments : cases) {
-        const Run r = run(arguments);
+        const Outcome r = run(arguments);
         EXPECT_EQ(r.status, 64) << arguments;
         EXPECT_NE(r.err.find("usage: skeleton-replay"), std::string::npos) << arguments;
         EXPECT_EQ(r.out, "") << arguments;
@@ -187,21 +187,21 @@ TEST_F(ReplayProgram, MalformedScriptIsRefusedWithItsLineBeforeAnythingRuns)
 {
     // The data folder does not even exist: the script is checked first.
     writeText(work / "script.txt", "# walk\n10 up\n\n3 up jump\n");
-    const Run r = run("--data nowhere --trace trace.jsonl --shot 1=a.png script.txt");
+    const Outcome r = run("--data nowhere --trace trace.jsonl --shot 1=a.png script.txt");
     EXPECT_EQ(r.status, 64);
     EXPECT_NE(r.err.find("script.txt:4:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\"jump\""), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(work / "trace.jsonl"));
     EXPECT_FALSE(fs::exists(work / "a.png"));
 
-    const Run zero = run("-", "0 up\n");
+    const Outcome zero = run("-", "0 up\n");
     EXPECT_EQ(zero.status, 64);
     EXPECT_NE(zero.err.find(":1:"), std::string::npos) << zero.err;
 }
 
 TEST_F(ReplayProgram, TraceHasOneLinePerTurnWithItsKeysInOrder)
 {
-    const Run r = replay("# ahead, then turn\n10 up\n5 left\n", "--trace trace.jsonl");
+    const Outcome r = replay("# ahead, then turn\n10 up\n5 left\n", "--trace trace.jsonl");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = traceLines();
     ASSERT_EQ(lines.size(), 15u);
@@ -240,7 +240,7 @@ TEST_F(ReplayProgram, CoordinatesCarry17SignificantDigits)
 
 TEST_F(ReplayProgram, FrameHashIsTheHashOfTheShotPixels)
 {
-    const Run r = replay("3 up\n2 right\n", "--trace trace.jsonl --shot 4=four.png --shot 1=one.png");
+    const Outcome r = replay("3 up\n2 right\n", "--trace trace.jsonl --shot 4=four.png --shot 1=one.png");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = traceLines();
     ASSERT_EQ(lines.size(), 5u);
@@ -283,7 +283,7 @@ TEST_F(ReplayProgram, ShotIsAPalettePngWithTheDisplayPalette)
 
 TEST_F(ReplayProgram, KeyPressesComeOnceAtTheStartOfTheirLine)
 {
-    const Run r = replay("2 +t +c\n1 +g\n1 +t +t\n2\n", "--trace trace.jsonl");
+    const Outcome r = replay("2 +t +c\n1 +g\n1 +t +t\n2\n", "--trace trace.jsonl");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = traceLines();
     ASSERT_EQ(lines.size(), 6u);
@@ -299,7 +299,7 @@ TEST_F(ReplayProgram, KeyPressesComeOnceAtTheStartOfTheirLine)
 
 TEST_F(ReplayProgram, EscEndsTheReplayAfterItsTurn)
 {
-    const Run r = replay("2 up\n1 up +esc\n50 up\n", "--trace trace.jsonl");
+    const Outcome r = replay("2 up\n1 up +esc\n50 up\n", "--trace trace.jsonl");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(traceLines().size(), 3u);
 }
@@ -331,7 +331,7 @@ TEST_F(ReplayProgram, SameScriptGivesTheSameTrace)
 TEST_F(ReplayProgram, ScriptFromStandardInputAndPathsFromTheStartDirectory)
 {
     fs::create_directories(work / "out");
-    const Run r = run("--data ../data --trace out/t.jsonl --shot=2=out/s.png -", "3 up\n");
+    const Outcome r = run("--data ../data --trace out/t.jsonl --shot=2=out/s.png -", "3 up\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(traceLines("out/t.jsonl").size(), 3u);
     EXPECT_TRUE(readPng((work / "out/s.png").string()).ok);
@@ -351,7 +351,7 @@ TEST_F(ReplayProgram, AltEnterSwitchesModeAndStartsAnewGame)
 
 TEST_F(ReplayProgram, TimedemoReportsTurnsTimeAndRateAndWritesNothingElse)
 {
-    const Run r = replay("40 up\n20 left\n", "--timedemo --trace trace.jsonl --shot 3=x.png");
+    const Outcome r = replay("40 up\n20 left\n", "--timedemo --trace trace.jsonl --shot 3=x.png");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::regex last(R"((^|\n)60 turns in [0-9]+ ms: [0-9]+\.[0-9] fps\n$)");
     EXPECT_TRUE(std::regex_search(r.out, last)) << r.out;
@@ -362,7 +362,7 @@ TEST_F(ReplayProgram, TimedemoReportsTurnsTimeAndRateAndWritesNothingElse)
 TEST_F(ReplayProgram, GameFailuresKeepTheGamesMessagesAndCodes)
 {
     fs::remove(dir / "gegner.dat");
-    Run r = replay("5\n");
+    Outcome r = replay("5\n");
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.out.find("Could not open gegner.dat"), std::string::npos) << r.out;
 
@@ -382,10 +382,10 @@ TEST_F(ReplayProgram, GameFailuresKeepTheGamesMessagesAndCodes)
 TEST_F(ReplayProgram, OutputFilesThatCannotBeWrittenEndWith73)
 {
     EXPECT_EQ(replay("3\n", "--trace no/such/dir/t.jsonl").status, 73);
-    const Run shot = replay("3\n", "--shot 2=no/such/dir/s.png");
+    const Outcome shot = replay("3\n", "--shot 2=no/such/dir/s.png");
     EXPECT_EQ(shot.status, 73);
     EXPECT_NE(shot.err.find("no/such/dir/s.png"), std::string::npos);
-    const Run late = replay("3\n", "--shot 9=late.png");
+    const Outcome late = replay("3\n", "--shot 9=late.png");
     EXPECT_EQ(late.status, 0);
     EXPECT_NE(late.err.find("late.png"), std::string::npos);
 }
