@@ -17,7 +17,6 @@ namespace {
 constexpr int32_t optionBufferMs = 3;
 constexpr int32_t optionBlocks = 4;
 constexpr int32_t rawUnsigned8Mono = 1;
-constexpr int autoGroup = 1;          // Mix_GroupChannels tag of the automatic channels
 constexpr int32_t maxChannels = 256;
 constexpr int32_t maxVolume = 64;
 constexpr int32_t maxPanning = 64;
@@ -156,19 +155,22 @@ void setPanning(int channel, int32_t panning)
 }
 
 // The channel for a play: a numbered one, or for 65535 a free automatic
-// channel, else the automatic channel that has played longest. -1: none.
+// channel, else the automatic channel that has played longest (the oldest
+// handle: SDL_mixer's own oldest-in-group counts whole milliseconds and
+// picks the youngest of a tie). -1: none.
 int pickChannel(int32_t channel)
 {
     const Sound& s = sound();
-    if (channel == anyEffectChannel) {
-        if (s.autoCount == 0)
-            return -1;
-        const int free = Mix_GroupAvailable(autoGroup);
-        return free >= 0 ? free : Mix_GroupOldest(autoGroup);
+    if (channel != anyEffectChannel)
+        return channel >= 0 && channel < static_cast<int32_t>(s.channels.size()) ? channel : -1;
+    int oldest = -1;
+    for (int i = s.autoFirst; i < s.autoFirst + s.autoCount; ++i) {
+        if (Mix_Playing(i) == 0)
+            return i;
+        if (oldest < 0 || s.channels[static_cast<size_t>(i)].play < s.channels[static_cast<size_t>(oldest)].play)
+            oldest = i;
     }
-    if (channel < 0 || channel >= static_cast<int32_t>(s.channels.size()))
-        return -1;
-    return channel;
+    return oldest;
 }
 
 SoundHandle nextPlayHandle()
@@ -250,8 +252,6 @@ int32_t soundSetAutoEffectChannels(int32_t first, int32_t count)
     const int32_t channels = static_cast<int32_t>(s.channels.size());
     if (!s.open || first < 0 || count <= 0 || count > channels - first)
         return 0;
-    Mix_GroupChannels(0, channels - 1, -1);
-    Mix_GroupChannels(first, first + count - 1, autoGroup);
     s.autoFirst = first;
     s.autoCount = count;
     return 1;
