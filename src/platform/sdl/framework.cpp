@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/common/softkit.h"
 #include "platform/frame.h"
@@ -126,23 +127,23 @@ void measurePresent()
     s.nextTick = 0;
 }
 
-// Sleeps until about a millisecond before the next 1/60 s tick, then spins.
-// A frame that came late starts a new timeline instead of rushing to catch up.
+// Sleeps until just under a millisecond before the next 1/60 s tick, then
+// spins; a sleep alone may oversleep by a scheduler slice. A frame that came
+// late starts a new timeline instead of rushing to catch up.
 void waitForTick()
 {
     Sdl& s = sdl();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const double period = frequency / 60.0;
-    double now = static_cast<double>(SDL_GetPerformanceCounter());
+    const double now = static_cast<double>(SDL_GetPerformanceCounter());
     if (s.nextTick == 0 || now - s.nextTick > period) {
         s.nextTick = now + period;
         return;
     }
-    while (now < s.nextTick) {
-        const double remainingMs = (s.nextTick - now) * 1000.0 / frequency;
-        if (remainingMs > 2.0)
-            SDL_Delay(static_cast<Uint32>(remainingMs - 1.0));
-        now = static_cast<double>(SDL_GetPerformanceCounter());
+    const double sleepUs = (s.nextTick - now) * 1e6 / frequency - 800.0;
+    if (sleepUs > 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(sleepUs)));
+    while (static_cast<double>(SDL_GetPerformanceCounter()) < s.nextTick) {
     }
     s.nextTick += period;
 }
