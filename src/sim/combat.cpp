@@ -1,1 +1,111 @@
-// placeholder
+// Robot sight that costs life, and the player's shot.
+#include "sim/combat.h"
+
+#include "world/bsp.h"
+#include "world/robots.h"
+#include "world/state.h"
+
+namespace {
+
+// Frames in sight that cost the player one life point.
+constexpr int32_t sightFramesPerHit = 4;
+
+// Strictly in front of the node's line; a point on the line is behind.
+bool inFront(const BspNode& node, double x, double y)
+{
+    return node.nx * x + node.ny * y - node.lineOffset > 0;
+}
+
+// Whether the wall end point (x, y) lies on the positive side of the sight line.
+bool rightOfSight(double x, double y, Point2 target, Point2 direction)
+{
+    return (y - target.y) * direction.x - (x - target.x) * direction.y > 0;
+}
+
+// Cuts robot out of the list; previous is the kept robot before it, or null.
+// The robot's own nextRobot stays, so a walk can go on through it.
+void unlinkRobot(Robot* previous, Robot* robot)
+{
+    if (previous == nullptr)
+        gameState.robotList = robot->nextRobot;
+    else
+        previous->nextRobot = robot->nextRobot;
+}
+
+// Whether the firing line crosses the robot's body ahead of the player with
+// no wall in between. Which side of a wall counts is decided at the point of
+// the line nearest the robot's centre, not at the centre.
+bool shotHits(const Robot& robot, Point2 forward, double k)
+{
+    const double d = forward.y * robot.x - forward.x * robot.y - k;   // positive right of the view
+    if (d > robot.radius || d < -robot.radius)
+        return false;
+    if (forward.x * robot.x + forward.y * robot.y - player.forwardOffset <= 0)
+        return false;
+    const Point2 nearest = {robot.x - d * forward.y, robot.y + d * forward.x};
+    return hasLineOfSight(gameState.bspRoot, nearest, forward) != 0;
+}
+
+}  // namespace
+
+// Walls block from both sides. Where the segment lies in one half of a line
+// only that half is searched; otherwise the front half first, then the back.
+int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
+{
+    while (node != nullptr) {
+        const bool playerFront = inFront(*node, player.x, player.y);
+        const bool targetFront = inFront(*node, target.x, target.y);
+        if (playerFront && targetFront) {
+            node = node->front;
+            continue;
+        }
+        if (!playerFront && !targetFront) {
+            node = node->back;
+            continue;
+        }
+        // The segment crosses this line: does it cross the wall on it?
+        const bool firstEnd = rightOfSight(node->x1, node->y1, target, direction);
+        const bool secondEnd = rightOfSight(node->x2, node->y2, target, direction);
+        if (firstEnd != secondEnd)
+            return 0;
+        if (hasLineOfSight(node->front, target, direction) == 0)
+            return 0;
+        node = node->back;
+    }
+    return 1;
+}
+
+void updateRobotSight()
+{
+    for (Robot* robot = gameState.robotList; robot != nullptr; robot = robot->nextRobot) {
+        const Point2 centre = {robot->x, robot->y};
+        const Point2 toPlayer = {player.x - robot->x, player.y - robot->y};
+        if (hasLineOfSight(gameState.bspRoot, centre, toPlayer) == 0) {
+            robot->sightCount = 0;
+            continue;
+        }
+        robot->sightCount += 1;
+        if (robot->sightCount >= sightFramesPerHit) {
+            // Life is not held at 0: several robots may strike in one frame.
+            if (gameState.godMode == 0)
+                player.life -= 1;
+            robot->sightCount = 0;
+        }
+    }
+}
+
+// One shot destroys every robot it hits; its range is unlimited.
+void fireShot()
+{
+    const Point2 forward = {angleTables.forwardX[player.heading], angleTables.forwardY[player.heading]};
+    const double k = forward.y * player.x - forward.x * player.y;
+    Robot* previous = nullptr;
+    for (Robot* robot = gameState.robotList; robot != nullptr; robot = robot->nextRobot) {
+        if (!shotHits(*robot, forward, k)) {
+            previous = robot;
+            continue;
+        }
+        gameState.robotsLeft -= 1;
+        unlinkRobot(previous, robot);
+    }
+}

@@ -33,5 +33,5 @@ void createSoftFrame(int32_t width, int32_t height);
 bool latchDisplayPalette();
 // Records an error for takeLastError/errorText.
 void setLastError(int32_t code, const std::string& text);
-// Releases the selected font and the frame (at shutdown).
+// Releases the frame and forgets the selected font, which its owner frees (at shutdown).
 void releaseSoftKit();

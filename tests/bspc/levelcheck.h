@@ -1,0 +1,41 @@
+// Test helpers: levels read through the game's own reader, exact tree checks and plan geometry.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/bsp.h"
+
+// One wall of a level as the game reads it, with the integer end points of the file.
+struct LevelWall {
+    int64_t x1, y1, x2, y2;
+    double nx, ny;   // unit normal, to the front
+    double u1, u2;
+};
+
+// Reads test.bsp text through readBspStream; false with the reader's message on a refusal.
+bool readLevelText(const std::string& text, BspNode** root, std::string* error);
+
+// Every node in preorder.
+std::vector<LevelWall> levelWalls(const BspNode* root);
+
+// The exact partition check: every wall of a node's front subtree has both
+// end points on or in front of the node's line, of its back subtree on or
+// behind it. Returns an empty string when the tree holds, else what failed.
+std::string checkPartition(const BspNode* root);
+
+// Depth of the tree (nodes on its longest path).
+int32_t treeDepth(const BspNode* root);
+
+// Distance from point (px, py) to the wall's segment.
+double distanceToWall(const LevelWall& w, double px, double py);
+
+// True when the segments (ax, ay)-(bx, by) and the wall touch or cross.
+bool crossesWall(const LevelWall& w, double ax, double ay, double bx, double by);
+
+// True when no wall touches the segment from a to b.
+bool clearLine(const std::vector<LevelWall>& walls, double ax, double ay, double bx, double by);
+
+// Casts a ray from p at the angle; true when the first wall it meets shows
+// its front to p (so p lies inside the level in that direction).
+bool rayMeetsFront(const std::vector<LevelWall>& walls, double px, double py, double angle);

@@ -1,0 +1,190 @@
+// Robot projection and the shaded faces in painter's order.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/common/softkit.h"
+#include "render/robotfaces.h"
+#include "render_fixture.h"
+#include "world/robots.h"
+#include "world/state.h"
+
+namespace {
+
+class RobotFacesTest : public RenderTest {
+protected:
+    static std::vector<uint8_t> frameCopy()
+    {
+        const DrawTarget& frame = softKit().target;
+        return std::vector<uint8_t>(frame.pixels, frame.pixels + 640 * 480);
+    }
+
+    // Paints the faces the way drawRobotFaces would, in the given order.
+    static void paintInOrder(Robot* robot, const std::vector<int32_t>& faces)
+    {
+        for (int32_t i : faces) {
+            const int32_t j = (i + 1) % 8;
+            if (robot->screenVertices[i].x <= robot->screenVertices[j].x)
+                fillFaceColumns(robot, i, j);
+            else
+                fillFaceColumns(robot, j, i);
+        }
+    }
+
+    Robot robot;
+};
+
+TEST_F(RobotFacesTest, ARobotSixtyAheadProjectsAsWorkedOut)
+{
+    placeRobot(&robot, 0, 60);
+    projectRobot(&robot);
+    EXPECT_EQ(robot.viewVertices[0].x, 4.0);
+    EXPECT_EQ(robot.viewVertices[0].y, 60.0);
+    EXPECT_EQ(robot.screenVertices[0].x, 341);
+    EXPECT_EQ(robot.screenVertices[0].y, 230);   // 240 + trunc(-10.67)
+    EXPECT_EQ(robot.screenVertices[8].x, 341);
+    EXPECT_EQ(robot.screenVertices[8].y, 282);   // 240 + trunc(42.67)
+    EXPECT_EQ(robot.screenVertices[4].x, 299);
+    EXPECT_EQ(robot.firstX, 299);
+    EXPECT_EQ(robot.lastX, 341);
+}
+
+TEST_F(RobotFacesTest, TheFrontFacesShowWithTheirCornerShades)
+{
+    placeRobot(&robot, 0, 60);
+    projectRobot(&robot);
+    robot.draw();
+    for (int32_t x = 299; x <= 341; ++x)
+        EXPECT_NE(pixel(x, 250), 255) << x;
+    EXPECT_EQ(pixel(298, 250), 255);
+    EXPECT_EQ(pixel(342, 250), 255);
+    // Face 4 is painted last and starts exactly at corner 4.
+    EXPECT_EQ(pixel(299, 230), 101);
+    EXPECT_EQ(pixel(299, 282), 101);
+    EXPECT_EQ(pixel(299, 229), 255);
+    EXPECT_EQ(pixel(299, 283), 255);
+    // Across face 7 the shade climbs stepwise from corner 7's to corner 0's.
+    EXPECT_EQ(pixel(335, 250), 173);
+    EXPECT_GE(pixel(341, 250), 185);
+    for (int32_t x = 335; x < 341; ++x)
+        EXPECT_LE(pixel(x, 250), pixel(x + 1, 250));
+}
+
+TEST_F(RobotFacesTest, FacesArePaintedBackFirstThenFrontInDescendingOrder)
+{
+    placeRobot(&robot, 0, 60);
+    projectRobot(&robot);
+    // Spread the corners so that every face covers columns 300 to 340 with
+    // its own rows: then every face painted leaves its mark and the order shows.
+    for (int32_t k = 0; k < 8; ++k) {
+        robot.screenVertices[k] = {k % 2 == 0 ? 300 : 340, 100 + 12 * k};
+        robot.screenVertices[k + 8] = {k % 2 == 0 ? 300 : 340, 260 + 22 * k};
+    }
+    robot.draw();
+    const std::vector<uint8_t> drawn = frameCopy();
+
+    const std::vector<std::vector<int32_t>> orders = {
+        {0, 3, 7, 6, 5, 4},         // the painter's order
+        {0, 3, 4, 5, 6, 7},         // front faces ascending
+        {7, 6, 5, 4, 0, 3},         // back faces last
+        {0, 1, 2, 3, 7, 6, 5, 4},   // with the faces turned away from the view
+    };
+    std::vector<bool> same;
+    for (const std::vector<int32_t>& order : orders) {
+        clearTo(255);
+        paintInOrder(&robot, order);
+        same.push_back(frameCopy() == drawn);
+    }
+    EXPECT_EQ(same, (std::vector<bool>{true, false, false, false}));
+}
+
+TEST_F(RobotFacesTest, FromFace8NothingIsPainted)
+{
+    placeRobot(&robot, 0, 60);
+    projectRobot(&robot);
+    drawRobotFaces(&robot, 8);
+    EXPECT_EQ(frameCopy(), std::vector<uint8_t>(640 * 480, 255));
+}
+
+TEST_F(RobotFacesTest, AFaceCutAtColumnZeroContinuesTheUnclippedFace)
+{
+    placeRobot(&robot, 0, 60);
+    projectRobot(&robot);
+    robot.screenVertices[0] = {-60, 100};
+    robot.screenVertices[8] = {-60, 300};
+    robot.screenVertices[1] = {140, 140};
+    robot.screenVertices[9] = {140, 380};
+    fillFaceColumns(&robot, 0, 1);
+    for (int32_t x = 0; x <= 140; ++x) {
+        const double along = (x + 60) / 200.0;
+        const double top = 100 + 40 * along;
+        const double bottom = 300 + 80 * along;
+        const double shade = cornerShade[0] + (cornerShade[1] - cornerShade[0]) * along;
+        int32_t first = 0;
+        while (first < 480 && pixel(x, first) == 255)
+            ++first;
+        int32_t last = 479;
+        while (last >= 0 && pixel(x, last) == 255)
+            --last;
+        EXPECT_NEAR(first, top, 1.0) << x;
+        EXPECT_NEAR(last, bottom, 1.0) << x;
+        EXPECT_NEAR(pixel(x, 200), shade, 1.0) << x;
+    }
+    EXPECT_EQ(pixel(141, 200), 255);
+}
+
+TEST_F(RobotFacesTest, AOneColumnFaceTakesCornerAsValues)
+{
+    placeRobot(&robot, 0, 60);
+    projectRobot(&robot);
+    robot.screenVertices[2] = {400, 120};
+    robot.screenVertices[10] = {400, 130};
+    robot.screenVertices[3] = {400, 10};
+    robot.screenVertices[11] = {400, 470};
+    fillFaceColumns(&robot, 2, 3);
+    EXPECT_EQ(pixel(400, 120), static_cast<uint8_t>(cornerShade[2]));
+    EXPECT_EQ(pixel(400, 130), static_cast<uint8_t>(cornerShade[2]));
+    EXPECT_EQ(pixel(400, 119), 255);
+    EXPECT_EQ(pixel(400, 131), 255);
+    EXPECT_EQ(pixel(399, 125), 255);
+    EXPECT_EQ(pixel(401, 125), 255);
+}
+
+TEST_F(RobotFacesTest, FacesStayInsideTheFrame)
+{
+    GuardedFrame frame;
+    frame.install();
+    placeRobot(&robot, 0, 60);
+    projectRobot(&robot);
+    // Past every edge of the screen, and wholly off it.
+    robot.screenVertices[0] = {-500, -900};
+    robot.screenVertices[8] = {-500, 2000};
+    robot.screenVertices[1] = {1200, -40};
+    robot.screenVertices[9] = {1200, 900};
+    robot.screenVertices[2] = {-3000, 10};
+    robot.screenVertices[10] = {-2000, 20};
+    robot.screenVertices[3] = {700, 10};
+    robot.screenVertices[11] = {900, 20};
+    fillFaceColumns(&robot, 0, 1);
+    fillFaceColumns(&robot, 2, 0);
+    fillFaceColumns(&robot, 3, 1);
+    EXPECT_TRUE(frame.guardsIntact());
+    EXPECT_NE(frame.at(0, 0), 255);
+    EXPECT_NE(frame.at(639, 479), 255);   // robot runs include their bottom row
+}
+
+TEST_F(RobotFacesTest, FarOffToTheSideTheColumnsAreHeld)
+{
+    GuardedFrame frame;
+    frame.install();
+    placeRobot(&robot, 1e12, 10);
+    projectRobot(&robot);
+    EXPECT_GT(robot.firstX, 640);
+    EXPECT_LE(robot.lastX, 200000000 + 320);
+    robot.draw();
+    EXPECT_TRUE(frame.guardsIntact());
+}
+
+}  // namespace

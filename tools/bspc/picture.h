@@ -1,0 +1,15 @@
+// An SVG picture of a level plan, its split points, the player's start and the robots' rings.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "plan.h"
+#include "rings.h"
+#include "tree.h"
+
+// The player starts here, looking along +y.
+constexpr double startX = 50.0, startY = 50.0;
+constexpr double collisionDistance = 11.5;
+
+std::string drawPlanSvg(const Plan& plan, const Tree& tree, const std::vector<Ring>& rings,
+                        const std::string& title);
