@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -226,6 +227,41 @@ TEST_F(SdlFramework, FrameIsShownThroughThePaletteAfterATargetReset)
     const std::vector<uint32_t> expected = {0xffff0000u, 0xff0a141eu, 0xffff0000u, 0xffff0000u,
                                             0xff0a141eu};
     EXPECT_EQ(shownPixels, expected);
+}
+
+// Runs in a freshly started copy of the test program, so that no SDL state
+// of earlier tests is inherited.
+void forgetDisplays()
+{
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+TEST(SdlFrameworkDeathTest, NoDisplayMeansNoStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            forgetDisplays();
+            if (startFramework("skeleton") == nullptr) {
+                std::fprintf(stderr, "%s\n", errorText(takeLastError()));
+                std::exit(3);
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "No available video device");
+}
+
+TEST(SdlFrameworkDeathTest, FatalErrorWritesTheTextAndEndsWithCodeOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            forgetDisplays();
+            abortWithMessage("Unable to find font!");
+        },
+        testing::ExitedWithCode(1), "Unable to find font!");
 }
 
 TEST_F(SdlFramework, ClockCountsMillisecondsFromTheStart)

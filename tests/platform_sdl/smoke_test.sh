@@ -29,13 +29,6 @@ done
 withWm=0
 command -v openbox >/dev/null && command -v wmctrl >/dev/null && withWm=1
 
-# A display number nobody uses.
-display=
-for n in $(seq 70 199); do
-    if [ ! -e /tmp/.X$n-lock ] && [ ! -e /tmp/.X11-unix/X$n ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
-
 tmp=$(mktemp -d)
 log=$tmp/program.log
 pids=()
@@ -47,9 +40,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb :$display -screen 0 1600x1200x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+# Xvfb picks a free display number itself and tells it through a pipe, so
+# tests running side by side never race for one.
+mkfifo "$tmp/displayfd"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$display ] && break; sleep 0.1; done
+display=$(timeout 10 head -1 "$tmp/displayfd")
+[ -n "$display" ] || fail "Xvfb did not start"
 export DISPLAY=:$display SDL_AUDIODRIVER=dummy
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
 if [ $withWm = 1 ]; then

@@ -424,6 +424,16 @@ void handleEvent(const SDL_Event& event)
     }
 }
 
+// Without any display SDL 2.26 falls back to its offscreen driver, where the
+// game would run unseen forever; that counts as no display unless asked for.
+bool onlyOffscreen()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = SDL_getenv("SDL_VIDEODRIVER");
+    return driver != nullptr && SDL_strcmp(driver, "offscreen") == 0 &&
+           (wanted == nullptr || SDL_strcasecmp(wanted, "offscreen") != 0);
+}
+
 }  // namespace
 
 // --- Inner state for tests ------------------------------------------------------
@@ -457,6 +467,11 @@ DrawTarget* const* startFramework(const char* title)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!s.started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         setSdlError(startError);
+        return nullptr;
+    }
+    if (!s.started && onlyOffscreen()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        setLastError(startError, "No available video device");
         return nullptr;
     }
     s.started = true;
