@@ -20,6 +20,7 @@
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
+#include "platform/sdl/display.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
@@ -293,19 +294,6 @@ void naiveKernel(uint8_t* frame, const uint8_t* texture, int32_t texturePitch, c
     }
 }
 
-// What showFrame adds on the SDL platform: each palette index through a
-// 256-entry table into a 32-bit pixel of a locked texture (its own pitch).
-void convertFrame(const uint8_t* source, int32_t sourcePitch, const uint32_t* table, uint8_t* destination,
-                  int32_t destinationPitch)
-{
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* in = source + static_cast<size_t>(y) * sourcePitch;
-        auto* out = reinterpret_cast<uint32_t*>(destination + static_cast<size_t>(y) * destinationPitch);
-        for (int32_t x = 0; x < width; ++x)
-            out[x] = table[in[x]];
-    }
-}
-
 // The fastest of `rounds` runs of `body`, in nanoseconds.
 template <typename Body>
 double fastest(int32_t rounds, Body body)
@@ -357,7 +345,7 @@ Kernels measureKernels()
     const int32_t pitch = width * 4 + 64;
     std::vector<uint8_t> screen(static_cast<size_t>(pitch) * height);
     k.convertNs = fastest(300, [&] {
-        convertFrame(frame.data(), width, table, screen.data(), pitch);
+        convertFrame(frame.data(), width, width, height, table, screen.data(), pitch);
         keep(screen[4567]);
     });
     return k;
