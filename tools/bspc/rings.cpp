@@ -112,8 +112,8 @@ bool readRobotFile(const std::string& text, std::vector<Ring>* rings, std::strin
     std::istringstream in(text);
     int64_t count = 0;
     if (!(in >> count) || count < 0) return *error = "bad robot count", false;
-    const int64_t robots = count == 0 ? 1 : count;
-    for (int64_t r = 0; r < robots; ++r) {
+    // As in the game: a count of 0 means no robot and nothing more to read.
+    for (int64_t r = 0; r < count; ++r) {
         int64_t m = 0;
         if (!(in >> m) || m < 1) return *error = "bad waypoint count of robot " + std::to_string(r + 1), false;
         Ring ring;

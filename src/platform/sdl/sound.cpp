@@ -1,1 +1,355 @@
-// placeholder
+// The sound library over SDL2_mixer: raw 8-bit samples converted per play
+// rate into the device's format, mixed on numbered channels.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/sound.h"
+
+namespace {
+
+constexpr int32_t optionBufferMs = 3;
+constexpr int32_t optionBlocks = 4;
+constexpr int32_t rawUnsigned8Mono = 1;
+constexpr int32_t maxChannels = 256;
+constexpr int32_t maxVolume = 64;
+constexpr int32_t maxPanning = 64;
+
+// One sample converted for one play rate, kept until the library closes so
+// that no channel ever plays freed memory.
+struct Converted {
+    std::vector<uint8_t> data;
+    Mix_Chunk chunk{};
+};
+
+struct Sample {
+    std::vector<uint8_t> raw;          // unsigned 8-bit mono, 128 = silence
+    bool loop = false;
+    std::map<int32_t, std::unique_ptr<Converted>> byRate;
+};
+
+struct Channel {
+    SoundHandle play = 0;              // the play on this channel, 0 = none
+};
+
+struct Sound {
+    bool started = false;
+    bool open = false;                 // the audio device is open
+    bool background = false;
+    int32_t bufferMs = 150;
+    int32_t blocks = 4;
+    int32_t pollingRate = 0;           // kept for the record; SDL's thread mixes by itself
+    int deviceRate = 0;
+    Uint16 deviceFormat = 0;
+    int deviceChannels = 0;
+    int32_t autoFirst = 0;
+    int32_t autoCount = 0;
+    std::vector<std::unique_ptr<Sample>> samples;   // handle = index + 1
+    std::vector<Channel> channels;
+    SoundHandle lastPlay = 0;
+};
+
+Sound& sound()
+{
+    static Sound s;
+    return s;
+}
+
+// The device buffer: one block of the mixing buffer, in sample frames,
+// rounded up to the power of two SDL prefers.
+int chunkFrames(int32_t rate, int32_t bufferMs, int32_t blocks)
+{
+    const int64_t wanted = static_cast<int64_t>(rate) * bufferMs / 1000 / blocks;
+    int frames = 256;
+    while (frames < wanted && frames < 8192)
+        frames *= 2;
+    return frames;
+}
+
+Sample* findSample(SoundHandle handle)
+{
+    Sound& s = sound();
+    if (handle == 0 || handle > s.samples.size())
+        return nullptr;
+    return s.samples[handle - 1].get();
+}
+
+// The sample at this rate in the device's format, converted on first use.
+Mix_Chunk* chunkAt(Sample& sample, int32_t rate)
+{
+    const auto found = sample.byRate.find(rate);
+    if (found != sample.byRate.end())
+        return &found->second->chunk;
+    const Sound& s = sound();
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_U8, 1, rate, s.deviceFormat, static_cast<Uint8>(s.deviceChannels),
+                          s.deviceRate) < 0)
+        return nullptr;
+    auto converted = std::make_unique<Converted>();
+    cvt.len = static_cast<int>(sample.raw.size());
+    converted->data.resize(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
+    std::copy(sample.raw.begin(), sample.raw.end(), converted->data.begin());
+    cvt.buf = converted->data.data();
+    if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0)
+        return nullptr;
+    const int length = cvt.needed != 0 ? cvt.len_cvt : cvt.len;
+    const int frameBytes = SDL_AUDIO_BITSIZE(s.deviceFormat) / 8 * s.deviceChannels;
+    converted->data.resize(static_cast<size_t>(length - length % frameBytes));
+    if (converted->data.empty())
+        return nullptr;
+    converted->chunk.allocated = 0;
+    converted->chunk.abuf = converted->data.data();
+    converted->chunk.alen = static_cast<Uint32>(converted->data.size());
+    converted->chunk.volume = MIX_MAX_VOLUME;
+    Mix_Chunk* chunk = &converted->chunk;
+    sample.byRate.emplace(rate, std::move(converted));
+    return chunk;
+}
+
+template <typename T>
+void invertRight(void* stream, int length, int channels)
+{
+    T* samples = static_cast<T*>(stream);
+    const int count = length / static_cast<int>(sizeof(T));
+    for (int i = 1; i < count; i += channels)
+        samples[i] = samples[i] == std::numeric_limits<T>::min() ? std::numeric_limits<T>::max()
+                                                                 : static_cast<T>(-samples[i]);
+}
+
+// Surround: the right side plays phase-inverted.
+void surroundEffect(int, void* stream, int length, void*)
+{
+    const Sound& s = sound();
+    switch (s.deviceFormat) {
+    case AUDIO_S16SYS: invertRight<Sint16>(stream, length, s.deviceChannels); break;
+    case AUDIO_S32SYS: invertRight<Sint32>(stream, length, s.deviceChannels); break;
+    case AUDIO_F32SYS: {
+        float* samples = static_cast<float*>(stream);
+        for (int i = 1; i < length / 4; i += s.deviceChannels)
+            samples[i] = -samples[i];
+        break;
+    }
+    default: break;   // 8-bit devices: no inversion
+    }
+}
+
+// Panning -64..64 as left/right gains of 0..255; the centre plays both at full.
+void setPanning(int channel, int32_t panning)
+{
+    if (sound().deviceChannels < 2)
+        return;   // a mono device has no sides
+    if (panning == surroundPanning) {
+        Mix_RegisterEffect(channel, surroundEffect, nullptr, nullptr);
+        return;
+    }
+    const int32_t pan = std::clamp(panning, -maxPanning, maxPanning);
+    const int left = pan <= 0 ? 255 : 255 * (maxPanning - pan) / maxPanning;
+    const int right = pan >= 0 ? 255 : 255 * (maxPanning + pan) / maxPanning;
+    Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
+}
+
+// The channel for a play: a numbered one, or for 65535 a free automatic
+// channel, else the automatic channel that has played longest (the oldest
+// handle: SDL_mixer's own oldest-in-group counts whole milliseconds and
+// picks the youngest of a tie). -1: none.
+int pickChannel(int32_t channel)
+{
+    const Sound& s = sound();
+    if (channel != anyEffectChannel)
+        return channel >= 0 && channel < static_cast<int32_t>(s.channels.size()) ? channel : -1;
+    int oldest = -1;
+    for (int i = s.autoFirst; i < s.autoFirst + s.autoCount; ++i) {
+        if (Mix_Playing(i) == 0)
+            return i;
+        if (oldest < 0 || s.channels[static_cast<size_t>(i)].play < s.channels[static_cast<size_t>(oldest)].play)
+            oldest = i;
+    }
+    return oldest;
+}
+
+SoundHandle nextPlayHandle()
+{
+    Sound& s = sound();
+    if (++s.lastPlay == 0)
+        ++s.lastPlay;
+    return s.lastPlay;
+}
+
+}  // namespace
+
+int32_t soundStartup()
+{
+    sound().started = true;
+    return 1;
+}
+
+int32_t soundSetOption(int32_t option, int32_t value)
+{
+    Sound& s = sound();
+    if (s.open || value <= 0)
+        return 0;   // the device buffer is sized when it opens
+    if (option == optionBufferMs) {
+        s.bufferMs = value;
+        return 1;
+    }
+    if (option == optionBlocks) {
+        s.blocks = value;
+        return 1;
+    }
+    return 0;
+}
+
+int32_t soundInit()
+{
+    Sound& s = sound();
+    if (!s.started || s.open)
+        return 0;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return 0;
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2,
+                      chunkFrames(MIX_DEFAULT_FREQUENCY, s.bufferMs, s.blocks)) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return 0;
+    }
+    // The device may run at another rate or with other channels than asked.
+    Mix_QuerySpec(&s.deviceRate, &s.deviceFormat, &s.deviceChannels);
+    Mix_AllocateChannels(0);
+    s.open = true;
+    return 1;
+}
+
+int32_t soundStartBackgroundPlay(int32_t rate)
+{
+    Sound& s = sound();
+    if (!s.open || s.background || rate <= 0)
+        return 0;
+    s.pollingRate = rate;
+    s.background = true;
+    return 1;
+}
+
+int32_t soundOpenChannels(int32_t count)
+{
+    Sound& s = sound();
+    if (!s.open || count <= 0 || count > maxChannels)
+        return 0;
+    Mix_AllocateChannels(count);
+    s.channels.assign(static_cast<size_t>(count), Channel{});
+    s.autoFirst = 0;
+    s.autoCount = 0;
+    return 1;
+}
+
+int32_t soundSetAutoEffectChannels(int32_t first, int32_t count)
+{
+    Sound& s = sound();
+    const int32_t channels = static_cast<int32_t>(s.channels.size());
+    if (!s.open || first < 0 || count <= 0 || count > channels - first)
+        return 0;
+    s.autoFirst = first;
+    s.autoCount = count;
+    return 1;
+}
+
+SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
+{
+    Sound& s = sound();
+    if (!s.open || name == nullptr || type != rawUnsigned8Mono)
+        return 0;
+    std::FILE* file = std::fopen(name, "rb");
+    if (file == nullptr)
+        return 0;
+    auto sample = std::make_unique<Sample>();
+    uint8_t block[4096];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
+        sample->raw.insert(sample->raw.end(), block, block + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed || sample->raw.empty())
+        return 0;
+    sample->loop = loop == 1;
+    s.samples.push_back(std::move(sample));
+    return static_cast<SoundHandle>(s.samples.size());
+}
+
+SoundHandle soundPlaySample(SoundHandle sampleHandle, int32_t channel, int32_t, int32_t rate,
+                            int32_t volume, int32_t panning)
+{
+    Sound& s = sound();
+    Sample* sample = findSample(sampleHandle);
+    if (!s.open || sample == nullptr || rate <= 0 || volume < 0 || volume > maxVolume)
+        return 0;
+    const int target = pickChannel(channel);
+    if (target < 0)
+        return 0;
+    Mix_Chunk* chunk = chunkAt(*sample, rate);
+    if (chunk == nullptr)
+        return 0;
+    // A new play starts clean: no sound, panning or surround of the previous one.
+    Mix_HaltChannel(target);
+    Mix_UnregisterAllEffects(target);
+    Mix_Volume(target, volume * MIX_MAX_VOLUME / maxVolume);
+    setPanning(target, panning);
+    // SDL_mixer 2.6 loops -1 without end (it counts down only positive loops).
+    if (Mix_PlayChannel(target, chunk, sample->loop ? -1 : 0) < 0) {
+        s.channels[static_cast<size_t>(target)].play = 0;
+        return 0;
+    }
+    const SoundHandle play = nextPlayHandle();
+    s.channels[static_cast<size_t>(target)].play = play;
+    return play;
+}
+
+int32_t soundStopSample(SoundHandle play)
+{
+    Sound& s = sound();
+    if (!s.open || play == 0)
+        return 0;
+    for (size_t i = 0; i < s.channels.size(); ++i) {
+        if (s.channels[i].play != play)
+            continue;
+        s.channels[i].play = 0;
+        const int channel = static_cast<int>(i);
+        const bool playing = Mix_Playing(channel) != 0;
+        Mix_HaltChannel(channel);
+        return playing ? 1 : 0;
+    }
+    return 0;   // never played, stopped already, or its channel went to a newer play
+}
+
+int32_t soundStopBackgroundPlay()
+{
+    Sound& s = sound();
+    if (!s.open || !s.background)
+        return 0;
+    Mix_HaltChannel(-1);
+    for (Channel& channel : s.channels)
+        channel.play = 0;
+    s.background = false;
+    return 1;
+}
+
+int32_t soundClose()
+{
+    Sound& s = sound();
+    if (!s.open)
+        return 0;
+    Mix_HaltChannel(-1);   // before any chunk is freed
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const int32_t bufferMs = s.bufferMs;
+    const int32_t blocks = s.blocks;
+    const SoundHandle lastPlay = s.lastPlay;
+    s = Sound{};
+    s.bufferMs = bufferMs;
+    s.blocks = blocks;
+    s.lastPlay = lastPlay;   // play handles stay unique over the whole run
+    return 1;
+}

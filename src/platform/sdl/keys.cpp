@@ -1,0 +1,97 @@
+// Keyboard tables: SDL scancodes to PC set-1 codes and key symbols to characters.
+#include "platform/sdl/keys.h"
+
+#include <iterator>
+
+namespace {
+
+struct ScanCodePair {
+    SDL_Scancode sdl;
+    int32_t set1;
+};
+
+// The keys a PC keyboard reports in scan code set 1. The keypad digits
+// share their codes with the arrows and the navigation block, as on a PC
+// keyboard with Num Lock off, so either cluster walks.
+constexpr ScanCodePair scanCodes[] = {
+    {SDL_SCANCODE_ESCAPE, 1},
+    {SDL_SCANCODE_1, 2}, {SDL_SCANCODE_2, 3}, {SDL_SCANCODE_3, 4}, {SDL_SCANCODE_4, 5},
+    {SDL_SCANCODE_5, 6}, {SDL_SCANCODE_6, 7}, {SDL_SCANCODE_7, 8}, {SDL_SCANCODE_8, 9},
+    {SDL_SCANCODE_9, 10}, {SDL_SCANCODE_0, 11}, {SDL_SCANCODE_MINUS, 12},
+    {SDL_SCANCODE_EQUALS, 13}, {SDL_SCANCODE_BACKSPACE, 14}, {SDL_SCANCODE_TAB, 15},
+    {SDL_SCANCODE_Q, 16}, {SDL_SCANCODE_W, 17}, {SDL_SCANCODE_E, 18}, {SDL_SCANCODE_R, 19},
+    {SDL_SCANCODE_T, 20}, {SDL_SCANCODE_Y, 21}, {SDL_SCANCODE_U, 22}, {SDL_SCANCODE_I, 23},
+    {SDL_SCANCODE_O, 24}, {SDL_SCANCODE_P, 25}, {SDL_SCANCODE_LEFTBRACKET, 26},
+    {SDL_SCANCODE_RIGHTBRACKET, 27}, {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_KP_ENTER, 28},
+    {SDL_SCANCODE_LCTRL, 29}, {SDL_SCANCODE_RCTRL, 29},
+    {SDL_SCANCODE_A, 30}, {SDL_SCANCODE_S, 31}, {SDL_SCANCODE_D, 32}, {SDL_SCANCODE_F, 33},
+    {SDL_SCANCODE_G, 34}, {SDL_SCANCODE_H, 35}, {SDL_SCANCODE_J, 36}, {SDL_SCANCODE_K, 37},
+    {SDL_SCANCODE_L, 38}, {SDL_SCANCODE_SEMICOLON, 39}, {SDL_SCANCODE_APOSTROPHE, 40},
+    {SDL_SCANCODE_GRAVE, 41}, {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_BACKSLASH, 43},
+    {SDL_SCANCODE_Z, 44}, {SDL_SCANCODE_X, 45}, {SDL_SCANCODE_C, 46}, {SDL_SCANCODE_V, 47},
+    {SDL_SCANCODE_B, 48}, {SDL_SCANCODE_N, 49}, {SDL_SCANCODE_M, 50}, {SDL_SCANCODE_COMMA, 51},
+    {SDL_SCANCODE_PERIOD, 52}, {SDL_SCANCODE_SLASH, 53}, {SDL_SCANCODE_RSHIFT, 54},
+    {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_LALT, 56}, {SDL_SCANCODE_RALT, 56},
+    {SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_CAPSLOCK, 58},
+    {SDL_SCANCODE_F1, 59}, {SDL_SCANCODE_F2, 60}, {SDL_SCANCODE_F3, 61}, {SDL_SCANCODE_F4, 62},
+    {SDL_SCANCODE_F5, 63}, {SDL_SCANCODE_F6, 64}, {SDL_SCANCODE_F7, 65}, {SDL_SCANCODE_F8, 66},
+    {SDL_SCANCODE_F9, 67}, {SDL_SCANCODE_F10, 68}, {SDL_SCANCODE_NUMLOCKCLEAR, 69},
+    {SDL_SCANCODE_SCROLLLOCK, 70},
+    {SDL_SCANCODE_HOME, 71}, {SDL_SCANCODE_KP_7, 71},
+    {SDL_SCANCODE_UP, 72}, {SDL_SCANCODE_KP_8, 72},
+    {SDL_SCANCODE_PAGEUP, 73}, {SDL_SCANCODE_KP_9, 73}, {SDL_SCANCODE_KP_MINUS, 74},
+    {SDL_SCANCODE_LEFT, 75}, {SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_5, 76},
+    {SDL_SCANCODE_RIGHT, 77}, {SDL_SCANCODE_KP_6, 77}, {SDL_SCANCODE_KP_PLUS, 78},
+    {SDL_SCANCODE_END, 79}, {SDL_SCANCODE_KP_1, 79},
+    {SDL_SCANCODE_DOWN, 80}, {SDL_SCANCODE_KP_2, 80},
+    {SDL_SCANCODE_PAGEDOWN, 81}, {SDL_SCANCODE_KP_3, 81},
+    {SDL_SCANCODE_INSERT, 82}, {SDL_SCANCODE_KP_0, 82},
+    {SDL_SCANCODE_DELETE, 83}, {SDL_SCANCODE_KP_PERIOD, 83},
+    {SDL_SCANCODE_F11, 87}, {SDL_SCANCODE_F12, 88},
+};
+
+struct CharacterPair {
+    SDL_Keycode key;
+    int32_t code;
+};
+
+// Keys whose character is not their own symbol.
+constexpr CharacterPair specialCharacters[] = {
+    {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27},
+    {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
+};
+
+}  // namespace
+
+int32_t set1ScanCode(SDL_Scancode scancode)
+{
+    for (const ScanCodePair& pair : scanCodes)
+        if (pair.sdl == scancode)
+            return pair.set1;
+    return 0;
+}
+
+int32_t set1KeyHeld(const uint8_t* keyboardState, int32_t keyboardKeys, int32_t scanCode)
+{
+    if (keyboardState == nullptr || scanCode <= 0)
+        return 0;
+    for (const ScanCodePair& pair : scanCodes)
+        if (pair.set1 == scanCode && pair.sdl < keyboardKeys && keyboardState[pair.sdl] != 0)
+            return 1;
+    return 0;
+}
+
+int32_t characterCode(SDL_Keycode key, uint16_t modifiers)
+{
+    for (const CharacterPair& pair : specialCharacters)
+        if (pair.key == key)
+            return pair.code;
+    if (key >= SDLK_a && key <= SDLK_z) {
+        const bool shift = (modifiers & KMOD_SHIFT) != 0;
+        const bool caps = (modifiers & KMOD_CAPS) != 0;
+        return shift != caps ? key - SDLK_a + 'A' : key;
+    }
+    if (key >= ' ' && key < 127)
+        return key;
+    return 0;
+}

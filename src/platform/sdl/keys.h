@@ -1,0 +1,17 @@
+// Keyboard translation for the SDL platform: SDL scancodes to PC set-1 scan
+// codes (held keys) and key symbols to character codes (key presses).
+#pragma once
+#include <SDL_keyboard.h>
+#include <cstdint>
+
+// The PC set-1 scan code of an SDL scancode; 0 for keys without one.
+int32_t set1ScanCode(SDL_Scancode scancode);
+
+// Non-zero while a key with this set-1 code is held, read from SDL's
+// keyboard state (both arrows and keypad digits give the arrow codes).
+int32_t set1KeyHeld(const uint8_t* keyboardState, int32_t keyboardKeys, int32_t scanCode);
+
+// The character code of a key press: Enter 13, Esc 27, letters as typed
+// (capital with Shift or Caps Lock, not both), other printable keys as their
+// unshifted symbol; 0 for keys that make no character.
+int32_t characterCode(SDL_Keycode key, uint16_t modifiers);

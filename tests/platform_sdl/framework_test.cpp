@@ -1,0 +1,276 @@
+// The SDL framework on SDL's dummy video driver: modes, the loop's order,
+// key presses, Alt+Enter, suspend and the frame shown through the palette.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/framework.h"
+#include "platform/sdl/sdlinternal.h"
+
+namespace {
+
+std::vector<std::string> calls;
+DrawTarget* const* drawTarget = nullptr;
+
+void recordDraw() { calls.push_back("draw"); showFrame(1); }
+void recordUpdate() { calls.push_back("update"); }
+
+void recordKey(const InputEvent& event)
+{
+    const uint32_t code = event.message & 0xff;
+    calls.push_back("key " + std::to_string(code));
+    if (code == 27)
+        endLoop();
+}
+
+void recordModeSwitch(int32_t mode, int32_t flag)
+{
+    calls.push_back("mode " + std::to_string(mode) + "," + std::to_string(flag) +
+                    (sdlFullScreen() ? " full" : " window"));
+}
+
+int32_t recordSuspend(int32_t state)
+{
+    calls.push_back("suspend " + std::to_string(state));
+    return 1;
+}
+
+void recordActivate(int32_t active) { calls.push_back("activate " + std::to_string(active)); }
+
+class SdlFramework : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        calls.clear();
+        drawTarget = startFramework("skeleton");
+        ASSERT_NE(drawTarget, nullptr) << errorText(takeLastError());
+        setDrawHandler(recordDraw);
+        setUpdateHandler(recordUpdate);
+        setKeyDownHandler(recordKey);
+        setModeSwitchHandler(recordModeSwitch);
+        setSuspendHandler(recordSuspend);
+        setActivateHandler(recordActivate);
+    }
+
+    // Sets the full-screen game mode (or a window).
+    void setMode(int32_t windowed)
+    {
+        DisplayMode mode;
+        ASSERT_EQ(findDisplayMode(&mode, 640, 480, 8), 1);
+        ASSERT_EQ(setDisplayMode(mode, windowed, 2, 1), 1) << errorText(takeLastError());
+        ASSERT_NE(*drawTarget, nullptr);
+        EXPECT_EQ((*drawTarget)->width, 640);
+        EXPECT_EQ((*drawTarget)->height, 480);
+        EXPECT_EQ((*drawTarget)->bytesPerLine, 640);
+    }
+
+    static void pushKey(SDL_Scancode scancode, uint16_t mod = KMOD_NONE, uint8_t repeat = 0)
+    {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = SDL_GetWindowID(sdlWindow());
+        event.key.state = SDL_PRESSED;
+        event.key.repeat = repeat;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        event.key.keysym.mod = mod;
+        SDL_PushEvent(&event);
+    }
+
+    static void pushWindowEvent(SDL_WindowEventID id)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(sdlWindow());
+        event.window.event = static_cast<Uint8>(id);
+        SDL_PushEvent(&event);
+    }
+
+    static void pushEvent(Uint32 type)
+    {
+        SDL_Event event{};
+        event.type = type;
+        SDL_PushEvent(&event);
+    }
+};
+
+TEST_F(SdlFramework, OnlyTheGameModeExists)
+{
+    DisplayMode mode;
+    EXPECT_EQ(findDisplayMode(&mode, 640, 480, 8), 1);
+    EXPECT_EQ(findDisplayMode(&mode, 640, 480, 16), 0);
+    EXPECT_EQ(findDisplayMode(&mode, 800, 600, 8), 0);
+    takeLastError();
+    EXPECT_EQ(setDisplayMode(DisplayMode{}, 0, 2, 1), 0);
+    EXPECT_NE(takeLastError(), 0);
+    EXPECT_EQ(takeLastError(), 0);   // taken, then cleared
+}
+
+TEST_F(SdlFramework, KeyPressesWithoutRepeatsAndAltEnterSwitchesToAWindow)
+{
+    setMode(0);
+    EXPECT_TRUE(sdlFullScreen());
+    pushKey(SDL_SCANCODE_C);
+    pushKey(SDL_SCANCODE_C, KMOD_NONE, 1);              // auto-repeat: no handler
+    pushKey(SDL_SCANCODE_T, KMOD_LSHIFT);
+    pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);            // switches, reaches no handler
+    pushKey(SDL_SCANCODE_RETURN, KMOD_LALT, 1);
+    pushKey(SDL_SCANCODE_KP_ENTER);
+    pushKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(runLoop(), 0);
+    const std::vector<std::string> expected = {
+        "key 99", "key 84", "mode 1,0 window", "key 13", "key 27", "update", "draw",
+    };
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(sdlWindow(), nullptr);   // the display is restored after the loop
+}
+
+TEST_F(SdlFramework, AltEnterSwitchesBackToFullScreen)
+{
+    setMode(1);
+    EXPECT_FALSE(sdlFullScreen());
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdlWindow(), &width, &height);
+    EXPECT_EQ(width % 640, 0);
+    EXPECT_EQ(width / 640, height / 480);
+    pushKey(SDL_SCANCODE_KP_ENTER, KMOD_RALT);
+    pushKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(runLoop(), 0);
+    const std::vector<std::string> expected = {"mode 0,0 full", "key 27", "update", "draw"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(SdlFramework, FullScreenFocusLossWaitsWithoutDrawing)
+{
+    setMode(0);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushKey(SDL_SCANCODE_G);                 // while away: dropped
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushKey(SDL_SCANCODE_ESCAPE);
+    pushEvent(SDL_QUIT);                     // a close request in full screen is ignored
+    EXPECT_EQ(runLoop(), 0);
+    const std::vector<std::string> expected = {"suspend 1", "suspend 2", "key 27", "update", "draw"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(SdlFramework, WindowFocusChangesActivateInsteadOfSuspending)
+{
+    setMode(1);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    pushKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(runLoop(), 0);
+    const std::vector<std::string> expected = {"activate 0", "activate 1", "key 27", "update", "draw"};
+    EXPECT_EQ(calls, expected);
+}
+
+// The colour on screen at the frame's pixel (x, y), read back from the
+// renderer's output, which centres the frame at an integer scale.
+uint32_t shownPixel(int32_t x, int32_t y)
+{
+    SDL_Renderer* renderer = sdlRenderer();
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const int scale = std::max(1, std::min(outputWidth / 640, outputHeight / 480));
+    const int left = (outputWidth - 640 * scale) / 2;
+    const int top = (outputHeight - 480 * scale) / 2;
+    SDL_RenderSetLogicalSize(renderer, 0, 0);   // read in output pixels
+    SDL_RenderSetViewport(renderer, nullptr);
+    uint32_t pixel = 0;
+    const SDL_Rect rect{left + x * scale, top + y * scale, 1, 1};
+    SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    SDL_RenderSetLogicalSize(renderer, 640, 480);
+    return pixel;
+}
+
+std::vector<uint32_t> shownPixels;
+
+void drawPattern()
+{
+    calls.push_back("draw");
+    uint8_t palette[256 * 4] = {};
+    palette[7 * 4 + 0] = 30;    // blue
+    palette[7 * 4 + 1] = 20;    // green
+    palette[7 * 4 + 2] = 10;    // red
+    palette[200 * 4 + 2] = 255;
+    storePalette(palette, 256, 0);
+    applyPalette(256, 0, 1);
+    setClearColor(7);
+    clearFrame();
+    setDrawColor(200);
+    beginPlot();
+    plotPixel(639, 479);
+    plotPixel(0, 0);
+    endPlot();
+    lockFrame();
+    (*drawTarget)->pixels[1 * (*drawTarget)->bytesPerLine + 2] = 200;
+    unlockFrame();
+    showFrame(0);
+    shownPixels = {shownPixel(0, 0), shownPixel(1, 0), shownPixel(2, 1), shownPixel(639, 479),
+                   shownPixel(320, 240)};
+    endLoop();
+}
+
+TEST_F(SdlFramework, FrameIsShownThroughThePaletteAfterATargetReset)
+{
+    setMode(0);
+    setDrawHandler(drawPattern);
+    pushEvent(SDL_RENDER_TARGETS_RESET);   // the texture is made anew
+    EXPECT_EQ(runLoop(), 0);
+    const std::vector<uint32_t> expected = {0xffff0000u, 0xff0a141eu, 0xffff0000u, 0xffff0000u,
+                                            0xff0a141eu};
+    EXPECT_EQ(shownPixels, expected);
+}
+
+// Runs in a freshly started copy of the test program, so that no SDL state
+// of earlier tests is inherited.
+void forgetDisplays()
+{
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+}
+
+TEST(SdlFrameworkDeathTest, NoDisplayMeansNoStart)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            forgetDisplays();
+            if (startFramework("skeleton") == nullptr) {
+                std::fprintf(stderr, "%s\n", errorText(takeLastError()));
+                std::exit(3);
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "No available video device");
+}
+
+TEST(SdlFrameworkDeathTest, FatalErrorWritesTheTextAndEndsWithCodeOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            forgetDisplays();
+            abortWithMessage("Unable to find font!");
+        },
+        testing::ExitedWithCode(1), "Unable to find font!");
+}
+
+TEST_F(SdlFramework, ClockCountsMillisecondsFromTheStart)
+{
+    const int32_t before = millisecondClock();
+    SDL_Delay(20);
+    const int32_t after = millisecondClock();
+    EXPECT_GE(before, 0);
+    EXPECT_GE(after - before, 19);
+}
+
+}  // namespace

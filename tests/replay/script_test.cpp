@@ -1,0 +1,126 @@
+// The replay script parser: good lines, comments, and every way a line is refused.
+#include <gtest/gtest.h>
+
+#include "script.h"
+
+namespace {
+
+constexpr int32_t up = 72, down = 80, left = 75, right = 77, fire = 57;
+constexpr int32_t enter = 13, esc = 27, keyC = 99, keyG = 103, keyT = 116;
+
+TEST(ReplayScript, ReadsTurnCountsHeldKeysAndPresses)
+{
+    const ScriptParse p = parseScript(
+        "# a walk\n"
+        "\n"
+        "3 up left   # comment after tokens\n"
+        "1\n"
+        "\t2\tfire down right +t +c\n"
+        "1 +g +enter +esc\r\n"
+        "5 +altenter up\n");
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(p.script.lines.size(), 5u);
+    EXPECT_EQ(p.script.totalTurns, 12);
+
+    const ScriptLine& walk = p.script.lines[0];
+    EXPECT_EQ(walk.turns, 3);
+    EXPECT_EQ(walk.lineNumber, 3);
+    EXPECT_EQ(walk.held, (std::vector<int32_t>{up, left}));
+    EXPECT_TRUE(walk.presses.empty());
+
+    EXPECT_EQ(p.script.lines[1].turns, 1);
+    EXPECT_TRUE(p.script.lines[1].held.empty());
+
+    const ScriptLine& mixed = p.script.lines[2];
+    EXPECT_EQ(mixed.held, (std::vector<int32_t>{fire, down, right}));
+    EXPECT_EQ(mixed.presses, (std::vector<int32_t>{keyT, keyC}));
+
+    EXPECT_EQ(p.script.lines[3].presses, (std::vector<int32_t>{keyG, enter, esc}));
+    EXPECT_FALSE(p.script.lines[3].modeSwitch);
+    EXPECT_TRUE(p.script.lines[4].modeSwitch);
+    EXPECT_EQ(p.script.lines[4].held, (std::vector<int32_t>{up}));
+}
+
+TEST(ReplayScript, EmptyAndCommentOnlyTextsAreEmptyScripts)
+{
+    for (const char* text : {"", "\n\n", "# nothing\n   # at all", "   \t \r\n"}) {
+        const ScriptParse p = parseScript(text);
+        EXPECT_TRUE(p.ok) << text;
+        EXPECT_TRUE(p.script.lines.empty());
+        EXPECT_EQ(p.script.totalTurns, 0);
+    }
+}
+
+TEST(ReplayScript, LastLineWithoutNewlineCounts)
+{
+    const ScriptParse p = parseScript("1 up\n2 fire");
+    ASSERT_TRUE(p.ok);
+    ASSERT_EQ(p.script.lines.size(), 2u);
+    EXPECT_EQ(p.script.lines[1].turns, 2);
+}
+
+struct BadScript {
+    const char* text;
+    int32_t line;
+    const char* mentions;
+};
+
+TEST(ReplayScript, RefusesMalformedLinesWithTheirNumber)
+{
+    const BadScript cases[] = {
+        {"0 up\n", 1, "N >= 1"},                       // N = 0
+        {"up 3\n", 1, "\"up\""},                      // missing N
+        {"1 up\n+esc\n", 2, "\"+esc\""},              // press without N
+        {"1 up\n\n# c\n2 jump\n", 4, "\"jump\""},     // unknown word
+        {"1 UP\n", 1, "\"UP\""},                      // tokens are lower case
+        {"1 +x\n", 1, "\"+x\""},
+        {"1 esc\n", 1, "\"esc\""},                    // a press needs its +
+        {"1 +up\n", 1, "\"+up\""},                    // a held key has none
+        {"-1 up\n", 1, "\"-1\""},
+        {"+3 up\n", 1, "\"+3\""},
+        {"1.5 up\n", 1, "\"1.5\""},
+        {"3x up\n", 1, "\"3x\""},
+        {"1 up,left\n", 1, "\"up,left\""},
+        {"99999999999 up\n", 1, "\"99999999999\""},   // beyond 32-bit turns
+        {"2147483647\n1\n", 2, "more than"},          // the total overflows
+        {"1 up\n2 fire\n0\n", 3, "N >= 1"},
+    };
+    for (const BadScript& c : cases) {
+        const ScriptParse p = parseScript(c.text);
+        EXPECT_FALSE(p.ok) << c.text;
+        EXPECT_EQ(p.errorLine, c.line) << c.text;
+        EXPECT_NE(p.error.find(c.mentions), std::string::npos) << c.text << " -> " << p.error;
+    }
+}
+
+TEST(ReplayScript, RefusesNulAndNonPrintableWordsSafely)
+{
+    const std::string text = "1 up\n1 \x01\xff\n";
+    const ScriptParse p = parseScript(text);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.errorLine, 2);
+    EXPECT_NE(p.error.find("\"??\""), std::string::npos) << p.error;
+
+    const ScriptParse nul = parseScript(std::string("1 up\n1 up\0\n", 11));
+    EXPECT_FALSE(nul.ok);
+    EXPECT_EQ(nul.errorLine, 2);
+}
+
+TEST(ReplayScript, FindsTheLineOfEachTurnInOrder)
+{
+    const ScriptParse p = parseScript("2 up\n1 left\n3 fire\n");
+    ASSERT_TRUE(p.ok);
+    size_t cursor = 0;
+    int64_t firstTurn = 1;
+    const int32_t expectedLine[] = {1, 1, 2, 3, 3, 3};
+    const int64_t expectedFirst[] = {1, 1, 3, 4, 4, 4};
+    for (int64_t turn = 1; turn <= 6; ++turn) {
+        const ScriptLine* line = lineForTurn(p.script, turn, &cursor, &firstTurn);
+        ASSERT_NE(line, nullptr) << turn;
+        EXPECT_EQ(line->lineNumber, expectedLine[turn - 1]) << turn;
+        EXPECT_EQ(firstTurn, expectedFirst[turn - 1]) << turn;
+    }
+    EXPECT_EQ(lineForTurn(p.script, 7, &cursor, &firstTurn), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,415 @@
+// skeleton-replay: the real game, headless, driven by a script of held keys and presses.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "output.h"
+#include "platform/headless/headless.h"
+#include "script.h"
+#include "shell/frame.h"
+#include "shell/game.h"
+#include "world/state.h"
+
+namespace {
+
+// Exit codes of the tool itself; the game's own codes (0 to 4) pass through.
+constexpr int exitUsage = 64;        // bad options or a malformed script
+constexpr int exitNoInput = 66;      // the script or the data folder cannot be read
+constexpr int exitCantCreate = 73;   // a trace or shot file cannot be written
+
+const char* const usageText =
+    "usage: skeleton-replay [--data DIR] [--ms-per-turn MS] [--trace FILE]\n"
+    "                       [--shot TURN=FILE.png]... [--timedemo] SCRIPT\n"
+    "Try 'skeleton-replay --help' for more.\n";
+
+const char* const helpText = R"(NAME
+    skeleton-replay - run the game headless from a script of keys
+
+SYNOPSIS
+    skeleton-replay [--data DIR] [--ms-per-turn MS] [--trace FILE]
+                    [--shot TURN=FILE.png]... [--timedemo] SCRIPT
+    skeleton-replay --help
+
+DESCRIPTION
+    Runs the real game code (start-up, world reset, key commands, motion,
+    robots, renderer, HUD) on the headless platform: the frame lives in
+    memory, the keys come from SCRIPT, the millisecond clock is virtual and
+    the sound is silent. The same script gives the same states and the same
+    frames on every run and every build.
+
+    One loop turn: the key presses of the turn go to the key-down handler in
+    script order, then the update handler runs with the turn's held keys,
+    then the draw handler makes the frame. Turns count from 1; start-up,
+    including the first world reset, runs before turn 1.
+
+    The clock reads 0 during start-up and TURN x MS during turn TURN, so the
+    frame-rate text on the HUD is the same on every run.
+
+OPTIONS
+    --data DIR
+        Read the game's data files (test.bsp, gegner.dat, wall.bmp,
+        Cour14.fnt, *.pcm) from DIR. Default: the current directory. SCRIPT,
+        the trace and the shots are still named relative to the directory
+        the command was started in.
+    --ms-per-turn MS
+        Milliseconds the virtual clock advances per turn (default 16).
+    --trace FILE
+        After each turn's frame, write one JSON object per line:
+        {"turn":1,"x":50,"y":50.000000000000007,"heading":0,"life":100,
+         "robotsLeft":8,"robotsTotal":8,"detail":2,"wallCollision":1,
+         "godMode":0,"fps":0,"frame":"89ab01cd23ef4567"}
+        x and y carry 17 significant digits (they read back as the exact
+        doubles); fps is the frame rate shown on the HUD; frame is the
+        FNV-1a 64-bit hash of the 640x480 palette indices, row by row, as 16
+        lower-case hex digits.
+    --shot TURN=FILE.png
+        Write the frame shown in turn TURN as an 8-bit palette PNG with the
+        display palette. May be given more than once.
+    --timedemo
+        Run the turns as fast as they go on the real clock, write no trace
+        and no shots, and end with a line "N turns in T ms: F fps".
+    --help
+        Show this text.
+
+SCRIPT FORMAT
+    SCRIPT is a file, or - for standard input. It is read and checked
+    completely before the game starts. '#' starts a comment to the end of
+    the line; blank lines are ignored. Every other line is
+
+        N token...
+
+    with N >= 1 the number of turns the line lasts. Tokens:
+
+        up down left right fire
+            held during each of the N turns (scan codes 72 80 75 77 57)
+        +enter +esc +c +g +t
+            key presses (codes 13 27 99 103 116), delivered once, in the
+            order written, at the start of the first of the N turns
+        +altenter
+            switches between full screen and a window at the start of the
+            first of the N turns, before its presses (the game then starts
+            anew, as Alt+Enter does)
+
+    A line of only N is N turns without keys. The replay ends after the
+    last turn of the script, or after the turn in which Esc quits.
+
+EXIT STATUS
+    0   the script ran to its end, or Esc quit the game
+    1-4 the game's own fatal conditions, with its own messages (1: a data
+        file is missing or broken; 2, 3, 4: a renderer pool ran out;
+        3 also: gegner.dat is missing)
+    64  bad options, or a malformed script line (its number is named);
+        nothing has run
+    66  SCRIPT or the data directory cannot be read
+    73  a trace or shot file cannot be written
+
+EXAMPLES
+    Walk ahead for two seconds, turn, and take a picture of turn 150:
+
+        printf '120 up\n30 left\n' >walk.txt
+        skeleton-replay --data data --shot 150=walk.png walk.txt
+
+    Record a trace to compare with a later build:
+
+        skeleton-replay --data data --trace walk.jsonl walk.txt
+
+    Compare this machine with others:
+
+        skeleton-replay --data data --timedemo tests/scenes/walk.txt
+)";
+
+struct Shot {
+    int64_t turn = 0;
+    std::string path;
+};
+
+struct Options {
+    std::string data;
+    std::string trace;
+    std::string script;
+    int32_t msPerTurn = 16;
+    bool timedemo = false;
+    bool help = false;
+    std::vector<Shot> shots;
+};
+
+// A decimal number in [low, high], digits only.
+bool parseNumber(const std::string& text, int64_t low, int64_t high, int64_t* value)
+{
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    *value = std::stoll(text);
+    return *value >= low && *value <= high;
+}
+
+bool parseShot(const std::string& text, Shot* shot)
+{
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || equals + 1 == text.size())
+        return false;
+    shot->path = text.substr(equals + 1);
+    return parseNumber(text.substr(0, equals), 1, maxScriptTurns, &shot->turn);
+}
+
+// Takes an option's value, from "--name=value" or from the next word.
+bool takeValue(const std::string& word, const std::string& name, int argc, char** argv, int* i,
+               std::string* value, bool* matched)
+{
+    *matched = false;
+    if (word == name) {
+        *matched = true;
+        if (*i + 1 >= argc)
+            return false;
+        *value = argv[++*i];
+        return true;
+    }
+    if (word.rfind(name + "=", 0) == 0) {
+        *matched = true;
+        *value = word.substr(name.size() + 1);
+        return true;
+    }
+    return true;
+}
+
+bool parseOption(const std::string& word, int argc, char** argv, int* i, Options* o)
+{
+    std::string value;
+    bool matched = false;
+    if (!takeValue(word, "--data", argc, argv, i, &o->data, &matched) || matched)
+        return matched && !o->data.empty();
+    if (!takeValue(word, "--trace", argc, argv, i, &o->trace, &matched) || matched)
+        return matched && !o->trace.empty();
+    if (!takeValue(word, "--ms-per-turn", argc, argv, i, &value, &matched))
+        return false;
+    if (matched) {
+        int64_t ms = 0;
+        if (!parseNumber(value, 0, INT32_MAX, &ms))
+            return false;
+        o->msPerTurn = static_cast<int32_t>(ms);
+        return true;
+    }
+    if (!takeValue(word, "--shot", argc, argv, i, &value, &matched))
+        return false;
+    if (matched) {
+        Shot shot;
+        if (!parseShot(value, &shot))
+            return false;
+        o->shots.push_back(shot);
+        return true;
+    }
+    if (word == "--timedemo")
+        o->timedemo = true;
+    else if (word == "--help" || word == "-h")
+        o->help = true;
+    else
+        return false;
+    return true;
+}
+
+bool parseArguments(int argc, char** argv, Options* o)
+{
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+            if (!parseOption(word, argc, argv, &i, o))
+                return false;
+        } else if (o->script.empty()) {
+            o->script = word;
+        } else {
+            return false;
+        }
+    }
+    return o->help || !o->script.empty();
+}
+
+bool readScriptText(const std::string& path, std::string* text)
+{
+    if (path == "-") {
+        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return !std::cin.bad();
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    *text = content.str();
+    return !file.bad();
+}
+
+// The paths the user gave stay relative to where the command started.
+std::string fromStartDirectory(const std::string& path, const std::string& startDirectory)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    return startDirectory + "/" + path;
+}
+
+std::string currentDirectory()
+{
+    std::vector<char> buffer(4096);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr)
+        buffer.resize(buffer.size() * 2);
+    return buffer.data();
+}
+
+// Everything the feeder and the observer share during one run.
+struct Replay {
+    Script script;
+    size_t cursor = 0;
+    int64_t firstTurn = 1;
+    std::FILE* trace = nullptr;
+    std::string tracePath;
+    std::vector<Shot> shots;          // sorted by turn
+    size_t nextShot = 0;
+    int32_t lastTurn = 0;
+    std::chrono::steady_clock::time_point started, finished;
+};
+
+Replay replay;
+
+[[noreturn]] void failOutput(const std::string& message)
+{
+    std::fprintf(stderr, "skeleton-replay: %s\n", message.c_str());
+    std::exit(exitCantCreate);
+}
+
+bool feedTurn(int32_t turn, headless::TurnInput& input)
+{
+    const ScriptLine* line = lineForTurn(replay.script, turn, &replay.cursor, &replay.firstTurn);
+    if (line == nullptr)
+        return false;
+    if (turn == 1)
+        replay.started = std::chrono::steady_clock::now();
+    input.held = line->held;
+    if (turn == replay.firstTurn) {
+        input.presses = line->presses;
+        input.modeSwitch = line->modeSwitch;
+    }
+    return true;
+}
+
+TraceRecord recordOf(int32_t turn)
+{
+    TraceRecord r;
+    r.turn = turn;
+    r.x = player.x;
+    r.y = player.y;
+    r.heading = player.heading;
+    r.life = player.life;
+    r.robotsLeft = gameState.robotsLeft;
+    r.robotsTotal = gameState.robotsTotal;
+    r.detail = gameState.detailLevel;
+    r.wallCollision = gameState.wallCollision;
+    r.godMode = gameState.godMode;
+    r.fps = fpsShown;
+    r.frame = hashFrame(headless::frame());
+    return r;
+}
+
+void observeTurn(int32_t turn)
+{
+    replay.lastTurn = turn;
+    replay.finished = std::chrono::steady_clock::now();
+    if (replay.trace != nullptr) {
+        const std::string line = formatTraceLine(recordOf(turn));
+        if (std::fputs(line.c_str(), replay.trace) < 0)
+            failOutput(replay.tracePath + ": cannot write the trace");
+    }
+    for (; replay.nextShot < replay.shots.size() && replay.shots[replay.nextShot].turn <= turn; ++replay.nextShot) {
+        const Shot& shot = replay.shots[replay.nextShot];
+        std::string error;
+        if (shot.turn == turn && !writePalettePng(shot.path, headless::frame(), headless::displayPalette(), &error))
+            failOutput(error);
+    }
+}
+
+int runReplay(const Options& o)
+{
+    headless::reset();
+    headless::setMsPerTurn(o.msPerTurn);
+    headless::useRealClock(o.timedemo);
+    headless::setTurnFeeder(feedTurn);
+    headless::setTurnObserver(observeTurn);
+    const char* const gameArgs[] = {"skeleton-replay", nullptr};
+    const int32_t result = runGame(1, gameArgs);
+    if (replay.trace != nullptr && std::fclose(replay.trace) != 0)
+        failOutput(replay.tracePath + ": cannot write the trace");
+    replay.trace = nullptr;
+    for (; replay.nextShot < replay.shots.size(); ++replay.nextShot)
+        std::fprintf(stderr, "skeleton-replay: no turn %lld was run, %s not written\n",
+                     static_cast<long long>(replay.shots[replay.nextShot].turn),
+                     replay.shots[replay.nextShot].path.c_str());
+    if (o.timedemo) {
+        const double ms = std::chrono::duration<double, std::milli>(replay.finished - replay.started).count();
+        const double fps = ms > 0 ? replay.lastTurn * 1000.0 / ms : 0.0;
+        std::printf("%d turns in %.0f ms: %.1f fps\n", replay.lastTurn, replay.lastTurn > 0 ? ms : 0.0, fps);
+    }
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!parseArguments(argc, argv, &o)) {
+        std::fputs(usageText, stderr);
+        return exitUsage;
+    }
+    if (o.help) {
+        std::fputs(helpText, stdout);
+        return 0;
+    }
+    std::string text;
+    if (!readScriptText(o.script, &text)) {
+        std::fprintf(stderr, "skeleton-replay: %s: cannot read the script\n", o.script.c_str());
+        return exitNoInput;
+    }
+    ScriptParse parsed = parseScript(text);
+    if (!parsed.ok) {
+        const std::string name = o.script == "-" ? "<stdin>" : o.script;
+        std::fprintf(stderr, "skeleton-replay: %s:%d: %s\n", name.c_str(), parsed.errorLine, parsed.error.c_str());
+        return exitUsage;
+    }
+    if (static_cast<int64_t>(o.msPerTurn) * parsed.script.totalTurns > INT32_MAX) {
+        std::fputs("skeleton-replay: the virtual clock would pass 2147483647 ms; use fewer turns or a smaller MS\n",
+                   stderr);
+        return exitUsage;
+    }
+    if (o.timedemo && (!o.trace.empty() || !o.shots.empty())) {
+        std::fputs("skeleton-replay: --timedemo writes no trace and no shots; ignoring them\n", stderr);
+        o.trace.clear();
+        o.shots.clear();
+    }
+    replay.script = std::move(parsed.script);
+    const std::string start = currentDirectory();
+    for (Shot& shot : o.shots)
+        shot.path = fromStartDirectory(shot.path, start);
+    std::stable_sort(o.shots.begin(), o.shots.end(), [](const Shot& a, const Shot& b) { return a.turn < b.turn; });
+    replay.shots = o.shots;
+    if (!o.data.empty() && chdir(o.data.c_str()) != 0) {
+        std::fprintf(stderr, "skeleton-replay: %s: cannot enter the data directory\n", o.data.c_str());
+        return exitNoInput;
+    }
+    if (!o.trace.empty()) {
+        replay.tracePath = fromStartDirectory(o.trace, start);
+        replay.trace = std::fopen(replay.tracePath.c_str(), "w");
+        if (replay.trace == nullptr) {
+            std::fprintf(stderr, "skeleton-replay: %s: cannot create the trace\n", o.trace.c_str());
+            return exitCantCreate;
+        }
+    }
+    return runReplay(o);
+}

@@ -1,0 +1,41 @@
+// Replay scripts: lines of "N token..." turned into the input of each loop turn.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One script line: N turns with the same held keys; the presses (and a mode
+// switch) come once, at the start of the first of them.
+struct ScriptLine {
+    int32_t turns = 0;
+    std::vector<int32_t> held;       // set-1 scan codes
+    std::vector<int32_t> presses;    // character codes, in script order
+    bool modeSwitch = false;         // +altenter
+    int32_t lineNumber = 0;          // where it stands in the text
+};
+
+struct Script {
+    std::vector<ScriptLine> lines;
+    int64_t totalTurns = 0;
+};
+
+// The outcome of parsing: on failure, errorLine is the first malformed line
+// (counted from 1) and error says what is wrong with it.
+struct ScriptParse {
+    bool ok = false;
+    Script script;
+    int32_t errorLine = 0;
+    std::string error;
+};
+
+// The most turns a script may hold: turn numbers are 32-bit.
+constexpr int64_t maxScriptTurns = INT32_MAX;
+
+// Parses a whole script text; never exits, never throws on bad input.
+ScriptParse parseScript(std::string_view text);
+
+// Finds the line that holds turn `turn` (from 1) while turns run in order:
+// `cursor` is the index of the current line and `firstTurn` its first turn,
+// both advanced as the turns go by. Returns null past the end.
+const ScriptLine* lineForTurn(const Script& script, int64_t turn, size_t* cursor, int64_t* firstTurn);
