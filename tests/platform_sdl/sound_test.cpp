@@ -23,7 +23,8 @@ std::string writeSample(const char* name, size_t length, uint8_t value)
     const std::string path = std::string(name);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::vector<uint8_t> bytes(length, value);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty())   // an empty vector's data() may be null, which fwrite must not get
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
     return path;
 }
