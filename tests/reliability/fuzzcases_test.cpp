@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct Case {
     std::string path;
     int (*run)(const uint8_t*, size_t);
 };
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.path;
+}
 
 // Seeds from fuzz/corpus/<target>/ and regressions from cases/<target>/.
 std::vector<Case> allCases()
