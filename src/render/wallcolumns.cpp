@@ -100,16 +100,18 @@ template <int32_t W>
 void putTexel(uint8_t* out, uint8_t texel, int32_t width)
 {
     const int32_t n = W != 0 ? W : width;
-    if (n == 4) {
-        const uint32_t four = texel * 0x01010101u;
-        std::memcpy(out, &four, 4);
+    if (n == 1) {
+        out[0] = texel;
     } else if (n == 2) {
         const uint16_t two = static_cast<uint16_t>(texel * 0x0101u);
         std::memcpy(out, &two, 2);
+    } else if (n == 4) {
+        const uint32_t four = texel * 0x01010101u;
+        std::memcpy(out, &four, 4);
     } else {
-        for (int32_t c = 0; c < n; ++c) {
-            out[c] = texel;
-        }
+        const uint16_t two = static_cast<uint16_t>(texel * 0x0101u);
+        std::memcpy(out, &two, 2);
+        out[2] = texel;
     }
 }
 
@@ -161,6 +163,10 @@ void paintAlone(ColumnCursor& c, int32_t yEnd, const Surfaces& s)
     c.v = v;
     c.y = std::max(c.y, yEnd);
 }
+
+// The computed columns of the piece being drawn; a piece has at most one
+// per screen column. Kept here so that no frame clears them.
+ColumnJob pieceColumns[screenWidth];
 
 constexpr int32_t groupSize = 4;
 using CursorGroup = ColumnCursor[groupSize];
@@ -309,7 +315,7 @@ void WallPiece::draw()
 
     // Columns do not overlap, so the order in which they are painted does
     // not change the picture: gather them, then paint them in groups.
-    ColumnJob jobs[screenWidth];
+    ColumnJob* const jobs = pieceColumns;
     int32_t jobCount = 0;
     double bottom = bottomStart;
     double top = topStart;
