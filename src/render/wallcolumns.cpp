@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <limits>
 
 #include "platform/assets.h"
@@ -59,6 +60,7 @@ struct ColumnJob {
     int32_t firstColumn = 0;           // first screen column of the run it stands for
     int32_t width = 0;                 // screen columns written per row, 1 to 4
     const uint8_t* texel = nullptr;    // texture row 0 of the texture column
+    int32_t textureColumn = 0;
     int32_t rowTop = 0;
     int32_t rowBottom = 0;
     int32_t plainEnd = 0;              // rows above this one have v < 500 for certain
@@ -69,6 +71,7 @@ struct ColumnJob {
 struct Surfaces {
     uint8_t* frame = nullptr;          // row 0, column 0
     intptr_t framePitch = 0;
+    const uint8_t* texture = nullptr;  // row 0, column 0
     intptr_t texturePitch = 0;
 };
 
@@ -194,34 +197,46 @@ void skipTogether(CursorGroup& c, int32_t n)
 }
 
 // All cursors of the group stand on row y; paints rows y to yEnd - 1 of
-// all of them side by side. Every one of these rows holds v below 500.
+// all of them side by side, where every row holds v below 500. Two columns
+// share an SSE2 register: each lane adds and truncates exactly as scalar
+// code does, and the texture row times a pitch below 32768 fits the 16-bit
+// multiply. W = 0 takes each column's width at run time.
 template <int32_t W>
 void paintTogether(CursorGroup& c, int32_t y, int32_t yEnd, const Surfaces& s)
 {
-    double v[groupSize];
-    double vStep[groupSize];
-    const uint8_t* texel[groupSize];
+    __m128d v01 = _mm_set_pd(c[1].v, c[0].v);
+    __m128d v23 = _mm_set_pd(c[3].v, c[2].v);
+    const __m128d step01 = _mm_set_pd(c[1].job->vStep, c[0].job->vStep);
+    const __m128d step23 = _mm_set_pd(c[3].job->vStep, c[2].job->vStep);
+    const __m128i pitch = _mm_set1_epi32(static_cast<int32_t>(s.texturePitch));
+    const __m128i columns = _mm_set_epi32(c[3].job->textureColumn, c[2].job->textureColumn,
+                                          c[1].job->textureColumn, c[0].job->textureColumn);
     int32_t column[groupSize];
     int32_t width[groupSize];
     for (int32_t i = 0; i < groupSize; ++i) {
-        v[i] = c[i].v;
-        vStep[i] = c[i].job->vStep;
-        texel[i] = c[i].job->texel;
         column[i] = c[i].job->firstColumn;
         width[i] = c[i].job->width;
     }
-    const intptr_t texturePitch = s.texturePitch;
+    const uint8_t* const texture = s.texture;
     uint8_t* line = s.frame + static_cast<intptr_t>(y) * s.framePitch;
     for (int32_t row = y; row < yEnd; ++row) {
-#pragma GCC unroll 4
-        for (int32_t i = 0; i < groupSize; ++i) {
-            putTexel<W>(line + column[i], texel[i][static_cast<int32_t>(v[i]) * texturePitch], width[i]);
-            v[i] += vStep[i];
-        }
+        const __m128i rows = _mm_unpacklo_epi64(_mm_cvttpd_epi32(v01), _mm_cvttpd_epi32(v23));
+        const __m128i offsets = _mm_add_epi32(_mm_madd_epi16(rows, pitch), columns);
+        const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
+        const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
+        putTexel<W>(line + column[0], texture[static_cast<uint32_t>(low)], width[0]);
+        putTexel<W>(line + column[1], texture[low >> 32], width[1]);
+        putTexel<W>(line + column[2], texture[static_cast<uint32_t>(high)], width[2]);
+        putTexel<W>(line + column[3], texture[high >> 32], width[3]);
+        v01 = _mm_add_pd(v01, step01);
+        v23 = _mm_add_pd(v23, step23);
         line += s.framePitch;
     }
+    _mm_storel_pd(&c[0].v, v01);
+    _mm_storeh_pd(&c[1].v, v01);
+    _mm_storel_pd(&c[2].v, v23);
+    _mm_storeh_pd(&c[3].v, v23);
     for (int32_t i = 0; i < groupSize; ++i) {
-        c[i].v = v[i];
         c[i].y = yEnd;
     }
 }
@@ -248,7 +263,7 @@ void paintGroup(const ColumnJob* jobs, const Surfaces& s)
         sharedEnd = std::min(sharedEnd, std::min(jobs[i].rowBottom, jobs[i].plainEnd));
         sameWidth = sameWidth && jobs[i].width == jobs[0].width;
     }
-    if (shared < sharedEnd) {
+    if (shared < sharedEnd && s.texturePitch > 0 && s.texturePitch < 32768) {
         for (int32_t i = 0; i < groupSize; ++i) {
             paintAlone(c[i], shared, s);
         }
@@ -311,6 +326,7 @@ void WallPiece::draw()
     Surfaces surfaces;
     surfaces.frame = target->pixels;
     surfaces.framePitch = target->bytesPerLine;
+    surfaces.texture = texture->pixels;
     surfaces.texturePitch = texture->bytesPerLine;
 
     // Columns do not overlap, so the order in which they are painted does
@@ -336,7 +352,8 @@ void WallPiece::draw()
                 ColumnJob& job = jobs[jobCount++];
                 job.firstColumn = static_cast<int32_t>(first);
                 job.width = static_cast<int32_t>(last - first + 1);
-                job.texel = texture->pixels + textureColumn(u);
+                job.textureColumn = textureColumn(u);
+                job.texel = texture->pixels + job.textureColumn;
                 job.rowTop = rowTop;
                 job.rowBottom = rowBottom;
                 job.plainEnd = plainRowsEnd(rowTop, rowBottom, height);
