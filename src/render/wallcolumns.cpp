@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <emmintrin.h>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/assets.h"
 #include "platform/frame.h"
@@ -196,6 +198,7 @@ void skipTogether(CursorGroup& c, int32_t n)
     }
 }
 
+#if defined(__SSE2__)
 // All cursors of the group stand on row y; paints rows y to yEnd - 1 of
 // all of them side by side, where every row holds v below 500. Two columns
 // share an SSE2 register: each lane adds and truncates exactly as scalar
@@ -241,6 +244,34 @@ void paintTogether(CursorGroup& c, int32_t y, int32_t yEnd, const Surfaces& s)
     }
 }
 
+// Whether paintTogether can take a group's shared rows: it needs SSE2 and
+// a texture pitch that fits its 16-bit multiply.
+bool sharedRowsTogether(const Surfaces& s)
+{
+    return s.texturePitch > 0 && s.texturePitch < 32768;
+}
+
+void paintShared(CursorGroup& c, int32_t y, int32_t yEnd, int32_t width, const Surfaces& s)
+{
+    if (width == 1) {
+        paintTogether<1>(c, y, yEnd, s);
+    } else if (width == 2) {
+        paintTogether<2>(c, y, yEnd, s);
+    } else if (width == 4) {
+        paintTogether<4>(c, y, yEnd, s);
+    } else {
+        paintTogether<0>(c, y, yEnd, s);
+    }
+}
+#else
+bool sharedRowsTogether(const Surfaces&)
+{
+    return false;
+}
+
+void paintShared(CursorGroup&, int32_t, int32_t, int32_t, const Surfaces&) {}
+#endif
+
 // Four columns of a piece. Neighbouring columns share most of their rows:
 // those are painted side by side, the ragged ends one column at a time.
 void paintGroup(const ColumnJob* jobs, const Surfaces& s)
@@ -263,20 +294,11 @@ void paintGroup(const ColumnJob* jobs, const Surfaces& s)
         sharedEnd = std::min(sharedEnd, std::min(jobs[i].rowBottom, jobs[i].plainEnd));
         sameWidth = sameWidth && jobs[i].width == jobs[0].width;
     }
-    if (shared < sharedEnd && s.texturePitch > 0 && s.texturePitch < 32768) {
+    if (shared < sharedEnd && sharedRowsTogether(s)) {
         for (int32_t i = 0; i < groupSize; ++i) {
             paintAlone(c[i], shared, s);
         }
-        const int32_t width = sameWidth ? jobs[0].width : 0;
-        if (width == 1) {
-            paintTogether<1>(c, shared, sharedEnd, s);
-        } else if (width == 2) {
-            paintTogether<2>(c, shared, sharedEnd, s);
-        } else if (width == 4) {
-            paintTogether<4>(c, shared, sharedEnd, s);
-        } else {
-            paintTogether<0>(c, shared, sharedEnd, s);
-        }
+        paintShared(c, shared, sharedEnd, sameWidth ? jobs[0].width : 0, s);
     }
     for (int32_t i = 0; i < groupSize; ++i) {
         paintAlone(c[i], jobs[i].rowBottom, s);
