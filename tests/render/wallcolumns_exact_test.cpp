@@ -1,0 +1,213 @@
+// The wall piece's columns byte for byte against the per-pixel loop, over thousands of random pieces.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/assets.h"
+#include "platform/frame.h"
+#include "render/drawable.h"
+#include "render_fixture.h"
+#include "world/state.h"
+
+namespace {
+
+constexpr uint8_t guard = 250;
+constexpr int32_t pad = 8;   // guard rows and columns around the frame
+
+// trunc(u) mod 800, with the texture continuing left of column 0 (floor,
+// then wrap) and column 0 for a u that is not a number.
+int32_t referenceTextureColumn(double u)
+{
+    if (u >= 0 && u < 2147483648.0)
+        return static_cast<int32_t>(u) % 800;
+    if (!std::isfinite(u))
+        return 0;
+    double wrapped = std::fmod(std::floor(u), 800.0);
+    if (wrapped < 0)
+        wrapped += 800;
+    return static_cast<int32_t>(wrapped);
+}
+
+// The draw written out one pixel at a time: v = 0 on the top row, one
+// addition of vStep per row, a remainder for every texel. Counts the texels
+// whose row needed the remainder.
+void referenceDraw(WallPiece piece, int32_t detailLevel, const Bitmap& texture, uint8_t* frame,
+                   int32_t pitch, int64_t* wrapped)
+{
+    const int32_t detail = detailLevel == 1 || detailLevel == 2 ? detailLevel : 4;
+    if (piece.bottomStart < piece.bottomEnd) {
+        std::swap(piece.xStart, piece.xEnd);
+        std::swap(piece.bottomStart, piece.bottomEnd);
+        std::swap(piece.topStart, piece.topEnd);
+        std::swap(piece.uStart, piece.uEnd);
+        std::swap(piece.depthStart, piece.depthEnd);
+    }
+    const int32_t dir = piece.xEnd - piece.xStart <= 0 ? -1 : 1;
+    double bottomStep = 0;
+    double topStep = 0;
+    if (piece.xEnd != piece.xStart) {
+        const double width = piece.xEnd - piece.xStart;
+        bottomStep = (piece.bottomEnd - piece.bottomStart) / width * detail;
+        topStep = (piece.topEnd - piece.topStart) / width * detail;
+    }
+    double bottom = piece.bottomStart;
+    double top = piece.topStart;
+    for (int32_t x = piece.xStart; dir == 1 ? x <= piece.xEnd : x >= piece.xEnd; x += dir * detail) {
+        const int32_t rowTop = static_cast<int32_t>(top);
+        const int32_t rowBottom = bottom > 479.0 ? 479 : static_cast<int32_t>(bottom);
+        double t = 1;
+        if (piece.xEnd != piece.xStart)
+            t = (x - piece.xStart) / static_cast<double>(piece.xEnd - piece.xStart);
+        const double z = 1 / (1 / piece.depthStart + (1 / piece.depthEnd - 1 / piece.depthStart) * t);
+        const double u = (piece.uStart / piece.depthStart +
+                          (piece.uEnd / piece.depthEnd - piece.uStart / piece.depthStart) * t) * z;
+        const int32_t texColumn = referenceTextureColumn(u);
+        const double vStep = 500 / (bottom - top);
+        if (rowTop < rowBottom) {
+            const int32_t rem = piece.xEnd - x;
+            const int32_t copies = std::min(std::abs(rem), detail - 1);
+            double v = 0;
+            for (int32_t y = rowTop; y < rowBottom; ++y) {
+                const int32_t row = static_cast<int32_t>(v);
+                if (y >= 0) {
+                    *wrapped += row >= 500;
+                    const uint8_t texel = texture.pixels[(row % 500) * texture.bytesPerLine + texColumn];
+                    for (int32_t c = 0; c <= copies; ++c) {
+                        const int32_t column = x + (rem > 0 ? c : -c);
+                        if (column >= 0 && column < 640)
+                            frame[y * pitch + column] = texel;
+                    }
+                }
+                v += vStep;
+            }
+        }
+        bottom = bottom + dir * bottomStep;
+        top = top + dir * topStep;
+    }
+}
+
+// A frame of some pitch inside guard bytes, made the frame being drawn.
+struct PaddedFrame {
+    int32_t pitch = 0;
+    std::vector<uint8_t> bytes;
+    DrawTarget target;
+    DrawTarget* pointer = nullptr;
+
+    PaddedFrame(int32_t framePitch) : pitch(framePitch)
+    {
+        bytes.assign(static_cast<size_t>(480 + 2 * pad) * pitch, guard);
+        for (int32_t y = 0; y < 480; ++y)
+            std::memset(inside() + y * pitch, 255, 640);
+        target.pixels = inside();
+        target.bytesPerLine = pitch;
+        target.width = 640;
+        target.height = 480;
+        pointer = &target;
+        gameState.drawTargetRef = &pointer;
+    }
+    uint8_t* inside() { return bytes.data() + pad * pitch + pad; }
+};
+
+// A texture of random texels with some pitch, so that a texel off by a row
+// or a column shows.
+struct RandomTexture {
+    std::vector<uint8_t> bytes;
+    Bitmap bitmap;
+
+    RandomTexture(int32_t pitch, std::mt19937& random)
+    {
+        bytes.resize(static_cast<size_t>(pitch) * 500);
+        std::uniform_int_distribution<int32_t> texel(0, 249);
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(texel(random));
+        bitmap.width = 800;
+        bitmap.height = 500;
+        bitmap.bytesPerLine = pitch;
+        bitmap.pixels = bytes.data();
+    }
+};
+
+// Draws random pieces with the game's draw and with the reference, in
+// batches on the same frame, and compares every byte after each batch.
+// Returns how many texels needed the remainder.
+int64_t compareRandomPieces(int32_t framePitch, int32_t texturePitch, int32_t pieces, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    RandomTexture texture(texturePitch, random);
+    gameState.wallTexture = &texture.bitmap;
+    PaddedFrame frame(framePitch);
+    std::vector<uint8_t> expected = frame.bytes;
+    uint8_t* const expectedInside = expected.data() + pad * framePitch + pad;
+
+    std::uniform_int_distribution<int32_t> column(-40, 680);
+    std::uniform_int_distribution<int32_t> narrow(0, 9);
+    std::uniform_int_distribution<int32_t> bottomRow(-60, 2500);
+    std::uniform_int_distribution<int32_t> topRow(-700, 300);
+    std::uniform_int_distribution<int32_t> shape(0, 9);
+    std::uniform_int_distribution<int32_t> detailPick(0, 3);
+    std::uniform_real_distribution<double> texU(-3000, 9000);
+    std::uniform_real_distribution<double> depth(6, 1200);
+    const int32_t details[] = {1, 2, 4, 3};   // 3 draws as 4
+
+    int64_t wrapped = 0;
+    constexpr int32_t batch = 6;
+    for (int32_t done = 0; done < pieces; done += batch) {
+        rewindWallPieces();
+        for (int32_t k = 0; k < batch; ++k) {
+            const int32_t detail = details[detailPick(random)];
+            gameState.detailLevel = detail;
+            int32_t a = column(random);
+            int32_t b = column(random);
+            int32_t bottomA = bottomRow(random);
+            int32_t bottomB = bottomRow(random);
+            int32_t topA = topRow(random);
+            int32_t topB = topRow(random);
+            switch (shape(random)) {
+            case 0: b = a; break;                               // one column
+            case 1: b = a + narrow(random); break;              // a few columns
+            case 2: bottomB = bottomA; topB = topA; break;      // level edges
+            case 3: topA = topB = -100000 - narrow(random); a = b = a / 2 + 200; break;   // far above the screen
+            case 4: bottomA = bottomB = 470 + narrow(random); break;                    // bottom on the screen
+            default: break;
+            }
+            WallPiece* piece = makeWallPiece(std::min(a, b), std::max(a, b), bottomA, topA, bottomB, topB,
+                                             nullptr, texU(random), texU(random), depth(random), depth(random));
+            referenceDraw(*piece, detail, texture.bitmap, expectedInside, framePitch, &wrapped);
+            piece->draw();
+        }
+        if (frame.bytes != expected) {
+            ADD_FAILURE() << "frame pitch " << framePitch << " texture pitch " << texturePitch
+                          << ": pieces " << done << " to " << done + batch - 1 << " differ";
+            return wrapped;
+        }
+    }
+    return wrapped;
+}
+
+class WallColumnsExactTest : public RenderTest {};
+
+TEST_F(WallColumnsExactTest, EveryByteMatchesThePerPixelLoop)
+{
+    struct Layout {
+        int32_t framePitch;
+        int32_t texturePitch;
+        int32_t pieces;
+    };
+    // Odd pitches on both sides; a texture pitch beyond 16 bits takes the
+    // column-at-a-time path.
+    const Layout layouts[] = {
+        {640 + 2 * pad, 800, 1500}, {659, 801, 900}, {1031, 1279, 900}, {656, 40009, 300},
+    };
+    int64_t wrapped = 0;
+    uint32_t seed = 7001;
+    for (const Layout& layout : layouts)
+        wrapped += compareRandomPieces(layout.framePitch, layout.texturePitch, layout.pieces, seed++);
+    EXPECT_GT(wrapped, 0) << "no texel needed the remainder: the wrap-around rows went untested";
+}
+
+}  // namespace
