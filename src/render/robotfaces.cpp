@@ -1,6 +1,8 @@
 // Robots on screen: the projection of their corners and the shaded faces in painter's order.
 #include "render/robotfaces.h"
 
+#include <cstring>
+
 #include "platform/frame.h"
 #include "render/clamped.h"
 #include "render/coverage.h"
@@ -43,21 +45,82 @@ void paintFace(Robot* robot, int32_t i)
     }
 }
 
-// One column of a face: rows rowTop to rowBottom inclusive, clamped to the screen.
-void fillRun(uint8_t* pixels, int32_t x, int32_t rowTop, int32_t rowBottom, uint8_t colour)
+constexpr int32_t screenWidth = 640;
+constexpr int32_t lastRow = 479;
+
+// The rows of one face column, clamped to the screen: top..bottom, empty
+// when bottom < top.
+struct ColumnRun {
+    int16_t top;
+    int16_t bottom;
+};
+
+// Two stores of N bytes, the second ending at width: they overlap for
+// widths below 2N and write the same bytes where they do.
+template <typename Word>
+void paintRows(uint8_t* row, intptr_t pitch, int32_t rows, const uint8_t* colours, int32_t width)
 {
-    if (rowBottom >= 480) {
-        rowBottom = 479;
+    Word head;
+    Word tail;
+    std::memcpy(&head, colours, sizeof head);
+    std::memcpy(&tail, colours + width - static_cast<int32_t>(sizeof tail), sizeof tail);
+    for (int32_t y = 0; y < rows; ++y, row += pitch) {
+        std::memcpy(row, &head, sizeof head);
+        std::memcpy(row + width - static_cast<int32_t>(sizeof tail), &tail, sizeof tail);
     }
-    if (rowTop < 0) {
-        rowTop = 0;
+}
+
+// Rows of the same colours, one per column: the narrow rectangles of
+// distant robots take one or two stores a row.
+void paintRectangle(uint8_t* row, intptr_t pitch, intptr_t step, int32_t rows, const uint8_t* colours, int32_t width)
+{
+    if (step != 1) {
+        for (int32_t y = 0; y < rows; ++y, row += pitch)
+            for (int32_t c = 0; c < width; ++c)
+                row[c * step] = colours[c];
+    } else if (width == 1) {
+        const uint8_t colour = colours[0];
+        int32_t y = 0;
+        for (; y + 4 <= rows; y += 4, row += 4 * pitch) {
+            row[0] = colour;
+            row[pitch] = colour;
+            row[2 * pitch] = colour;
+            row[3 * pitch] = colour;
+        }
+        for (; y < rows; ++y, row += pitch)
+            *row = colour;
+    } else if (width < 4) {
+        paintRows<uint16_t>(row, pitch, rows, colours, width);
+    } else if (width < 8) {
+        paintRows<uint32_t>(row, pitch, rows, colours, width);
+    } else if (width <= 16) {
+        paintRows<uint64_t>(row, pitch, rows, colours, width);
+    } else {
+        for (int32_t y = 0; y < rows; ++y, row += pitch)
+            std::memcpy(row, colours, static_cast<size_t>(width));
     }
+}
+
+// Paints the face's columns first .. first + count - 1. Neighbouring columns
+// whose runs cover the same rows form a rectangle, painted row by row; every
+// pixel gets the colour of its own column, as a column-by-column walk gives.
+void paintRuns(uint8_t* pixels, int32_t first, const ColumnRun* runs, const uint8_t* colours, int32_t count)
+{
     const intptr_t pitch = gameState.screenPitch;
-    uint8_t* out = pixels + rowTop * pitch + static_cast<intptr_t>(x) * gameState.screenBytesPerPixel;
+    const intptr_t step = gameState.screenBytesPerPixel;
     lockFrame();
-    for (int32_t y = rowTop; y <= rowBottom; ++y) {
-        *out = colour;
-        out += pitch;
+    int32_t i = 0;
+    while (i < count) {
+        int32_t end = i + 1;
+        while (end < count && runs[end].top == runs[i].top && runs[end].bottom == runs[i].bottom)
+            ++end;
+        if (runs[i].top > runs[i].bottom) {
+            i = end;
+            continue;
+        }
+        uint8_t* row = pixels + runs[i].top * pitch + static_cast<intptr_t>(first + i) * step;
+        paintRectangle(row, pitch, step, runs[i].bottom - runs[i].top + 1, colours + i, end - i);
+        i = end;
     }
     unlockFrame();
 }
@@ -156,13 +219,20 @@ void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
     if (xL > xR) {
         return;
     }
-    for (int32_t x = xL; x <= xR; ++x) {
-        const uint8_t colour = static_cast<uint8_t>(truncClamped(shade, 0, 255));
+    // Each column's colour and rows with the running values stepped column
+    // by column; then the runs are painted.
+    ColumnRun runs[screenWidth];
+    uint8_t colours[screenWidth];
+    const int32_t count = xR - xL + 1;
+    for (int32_t i = 0; i < count; ++i) {
+        colours[i] = static_cast<uint8_t>(truncClamped(shade, 0, 255));
         const int32_t rowBottom = truncClamped(bottom, -columnLimit, columnLimit);
         const int32_t rowTop = truncClamped(top, -columnLimit, columnLimit);
-        fillRun(pixels, x, rowTop, rowBottom, colour);
+        runs[i].top = static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
+        runs[i].bottom = static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
         shade += shadeStep;
         top += topStep;
         bottom += bottomStep;
     }
+    paintRuns(pixels, xL, runs, colours, count);
 }

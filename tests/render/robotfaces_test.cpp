@@ -188,3 +188,82 @@ TEST_F(RobotFacesTest, FarOffToTheSideTheColumnsAreHeld)
 }
 
 }  // namespace
+
+namespace {
+
+// The face fill as a plain walk, column by column, one byte a row.
+void referenceFill(const Robot* robot, int32_t a, int32_t b, uint8_t* pixels, int32_t pitch)
+{
+    const ScreenPoint* screen = robot->screenVertices;
+    int32_t xL = screen[a].x;
+    int32_t xR = screen[b].x;
+    const double width = static_cast<double>(xR) - xL;
+    double shade = cornerShade[a];
+    double top = screen[a].y;
+    double bottom = screen[a + 8].y;
+    double shadeStep = 0, topStep = 0, bottomStep = 0;
+    if (width != 0) {
+        shadeStep = (cornerShade[b] - cornerShade[a]) / width;
+        topStep = (static_cast<double>(screen[b].y) - screen[a].y) / width;
+        bottomStep = (static_cast<double>(screen[b + 8].y) - screen[a + 8].y) / width;
+    }
+    if (xR >= 640)
+        xR = 639;
+    if (xL < 0) {
+        shade = shade - xL * shadeStep;
+        top = top - xL * topStep;
+        bottom = bottom - xL * bottomStep;
+        xL = 0;
+    }
+    for (int32_t x = xL; x <= xR; ++x) {
+        const auto colour = static_cast<uint8_t>(std::trunc(shade));
+        int32_t rB = static_cast<int32_t>(std::trunc(bottom));
+        int32_t rT = static_cast<int32_t>(std::trunc(top));
+        rB = rB >= 480 ? 479 : rB;
+        rT = rT < 0 ? 0 : rT;
+        for (int32_t y = rT; y <= rB; ++y)
+            pixels[y * pitch + x] = colour;
+        shade += shadeStep;
+        top += topStep;
+        bottom += bottomStep;
+    }
+}
+
+TEST_F(RobotFacesTest, EveryFaceMatchesAPlainColumnWalk)
+{
+    // Robots near and far, left and right, at many headings: the faces'
+    // rectangles painted row by row give the bytes of the plain walk.
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 16777216.0;
+    };
+    GuardedFrame frame;
+    frame.install();
+    std::vector<uint8_t> expected;
+    for (int32_t round = 0; round < 400; ++round) {
+        const int32_t heading = static_cast<int32_t>(next() * 361) % 361;
+        placePlayer(0, 0, heading);
+        const double distance = 6.5 + next() * next() * 300;
+        const double angle = next() * 6.283185307179586;
+        placeRobot(&robot, distance * std::cos(angle), distance * std::sin(angle));
+        if (angleTables.forwardX[heading] * robot.x + angleTables.forwardY[heading] * robot.y - player.forwardOffset <= 6)
+            continue;
+        projectRobot(&robot);
+        for (int32_t i = 0; i < 8; ++i) {
+            std::fill(frame.bytes.begin(), frame.bytes.end(), GuardedFrame::guard);
+            for (int32_t y = 0; y < 480; ++y)
+                std::memset(frame.target.pixels + y * GuardedFrame::pitch, 255, 640);
+            expected = frame.bytes;
+            const int32_t j = (i + 1) % 8;
+            const int32_t a = robot.screenVertices[i].x <= robot.screenVertices[j].x ? i : j;
+            const int32_t b = a == i ? j : i;
+            fillFaceColumns(&robot, a, b);
+            referenceFill(&robot, a, b, expected.data() + (frame.target.pixels - frame.bytes.data()),
+                          GuardedFrame::pitch);
+            ASSERT_EQ(frame.bytes, expected) << "round " << round << " face " << i;
+        }
+    }
+}
+
+}  // namespace
