@@ -234,6 +234,24 @@ TEST(LoadBitmapFile, BrokenFilesAreRefused)
     }
 }
 
+// A run-length coded file's size says nothing of the size it claims: a few
+// bytes must not buy gigabytes of pixels.
+TEST(LoadBitmapFile, HugeCompressedBitmapsAreRefused)
+{
+    for (const uint32_t side : {16384u, 4097u}) {
+        std::vector<uint8_t> bytes = eightBitFile();
+        put32(bytes, 18, side);
+        put32(bytes, 22, side);
+        put32(bytes, 30, 1);   // 8-bit run-length coding
+        const std::string path = writeTemp("rle.bmp", bytes);
+        takeLastError();
+        Bitmap* bitmap = loadBitmapFile(path.c_str(), 1);
+        EXPECT_EQ(bitmap, nullptr) << side;
+        EXPECT_NE(std::string(errorText(takeLastError())).find("too large"), std::string::npos) << side;
+        freeBitmap(bitmap);
+    }
+}
+
 // A header that lies about its own size may still lead to the pixels; the
 // loader either refuses the file or gives a record that holds what it claims.
 TEST(LoadBitmapFile, LyingInfoHeaderSizeIsSafe)

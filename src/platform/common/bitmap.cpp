@@ -12,6 +12,9 @@ namespace {
 constexpr int32_t bitmapCannotOpen = 10;   // error codes for takeLastError
 constexpr int32_t bitmapUnreadable = 11;
 constexpr int64_t largestSide = 16384;     // wider or taller bitmaps are refused
+// And larger ones: a compressed file of a few bytes may claim any size, and
+// would cost its full size in memory twice over.
+constexpr int64_t largestArea = int64_t{4096} * 4096;
 
 // What the file's headers claim, read before SDL allocates anything for it.
 struct BmpHeader {
@@ -75,6 +78,8 @@ std::string headerFault(const BmpHeader& header, int64_t fileSize)
     const int64_t height = header.height < 0 ? -header.height : header.height;
     if (width <= 0 || height <= 0 || width > largestSide || height > largestSide)
         return "bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " out of range";
+    if (width * height > largestArea)
+        return "bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " too large";
     if (header.bitsPerPixel <= 0 || header.bitsPerPixel > 32)
         return "unsupported bits per pixel";
     if (header.bitsPerPixel <= 8 &&
