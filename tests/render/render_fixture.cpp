@@ -13,6 +13,7 @@
 #include "render/draworder.h"
 #include "render/pools.h"
 #include "world/reset.h"
+#include "support/fixture.h"
 #include "world/state.h"
 
 BspNode makeNode(double x1, double y1, double x2, double y2, double normalX, double normalY,
@@ -242,14 +243,7 @@ void RenderTest::TearDown()
 
 void RenderTest::placePlayer(double x, double y, int32_t heading)
 {
-    player.x = x;
-    player.y = y;
-    player.heading = heading;
-    player.r00 = angleTables.rotCos[heading];
-    player.r01 = -angleTables.rotSin[heading];
-    player.r10 = angleTables.rotSin[heading];
-    player.r11 = angleTables.rotCos[heading];
-    player.forwardOffset = angleTables.forwardX[heading] * x + angleTables.forwardY[heading] * y;
+    fixture::placePlayer(x, y, heading);
 }
 
 void RenderTest::clearTo(uint8_t index)
@@ -286,3 +280,81 @@ void RenderTest::placeRobot(Robot* robot, double x, double y)
         robot->worldVertices[i].y = y + robot->modelVertices[i].y;
     }
 }
+
+namespace {
+
+// trunc(u) mod 800, with the texture continuing left of column 0 (floor,
+// then wrap) and column 0 for a u that is not a number.
+int32_t referenceTextureColumn(double u)
+{
+    if (u >= 0 && u < 2147483648.0)
+        return static_cast<int32_t>(u) % 800;
+    if (!std::isfinite(u))
+        return 0;
+    double wrapped = std::fmod(std::floor(u), 800.0);
+    if (wrapped < 0)
+        wrapped += 800;
+    return static_cast<int32_t>(wrapped);
+}
+
+}  // namespace
+
+// The draw written out one pixel at a time: v = 0 on the top row, one
+// addition of vStep per row, a remainder for every texel. Counts the texels
+// whose row needed the remainder.
+void referenceWallDraw(WallPiece piece, int32_t detailLevel, const Bitmap& texture, uint8_t* frame,
+                       int32_t pitch, int64_t* wrapped)
+{
+    const int32_t detail = detailLevel == 1 || detailLevel == 2 ? detailLevel : 4;
+    if (piece.bottomStart < piece.bottomEnd) {
+        std::swap(piece.xStart, piece.xEnd);
+        std::swap(piece.bottomStart, piece.bottomEnd);
+        std::swap(piece.topStart, piece.topEnd);
+        std::swap(piece.uStart, piece.uEnd);
+        std::swap(piece.depthStart, piece.depthEnd);
+    }
+    const int32_t dir = piece.xEnd - piece.xStart <= 0 ? -1 : 1;
+    double bottomStep = 0;
+    double topStep = 0;
+    if (piece.xEnd != piece.xStart) {
+        const double width = piece.xEnd - piece.xStart;
+        bottomStep = (piece.bottomEnd - piece.bottomStart) / width * detail;
+        topStep = (piece.topEnd - piece.topStart) / width * detail;
+    }
+    double bottom = piece.bottomStart;
+    double top = piece.topStart;
+    for (int32_t x = piece.xStart; dir == 1 ? x <= piece.xEnd : x >= piece.xEnd; x += dir * detail) {
+        const int32_t rowTop = static_cast<int32_t>(top);
+        const int32_t rowBottom = bottom > 479.0 ? 479 : static_cast<int32_t>(bottom);
+        double t = 1;
+        if (piece.xEnd != piece.xStart)
+            t = (x - piece.xStart) / static_cast<double>(piece.xEnd - piece.xStart);
+        const double z = 1 / (1 / piece.depthStart + (1 / piece.depthEnd - 1 / piece.depthStart) * t);
+        const double u = (piece.uStart / piece.depthStart +
+                          (piece.uEnd / piece.depthEnd - piece.uStart / piece.depthStart) * t) * z;
+        const int32_t texColumn = referenceTextureColumn(u);
+        const double vStep = 500 / (bottom - top);
+        if (rowTop < rowBottom) {
+            const int32_t rem = piece.xEnd - x;
+            const int32_t copies = std::min(std::abs(rem), detail - 1);
+            double v = 0;
+            for (int32_t y = rowTop; y < rowBottom; ++y) {
+                const int32_t row = static_cast<int32_t>(v);
+                if (y >= 0) {
+                    if (wrapped != nullptr)
+                        *wrapped += row >= 500;
+                    const uint8_t texel = texture.pixels[(row % 500) * texture.bytesPerLine + texColumn];
+                    for (int32_t c = 0; c <= copies; ++c) {
+                        const int32_t column = x + (rem > 0 ? c : -c);
+                        if (column >= 0 && column < 640)
+                            frame[y * pitch + column] = texel;
+                    }
+                }
+                v += vStep;
+            }
+        }
+        bottom = bottom + dir * bottomStep;
+        top = top + dir * topStep;
+    }
+}
+

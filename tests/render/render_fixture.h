@@ -9,6 +9,7 @@
 
 #include "platform/assets.h"
 #include "platform/frame.h"
+#include "render/drawable.h"
 #include "world/bsp.h"
 #include "world/robots.h"
 
@@ -55,6 +56,12 @@ struct GuardedFrame {
     bool guardsIntact() const;
     uint8_t at(int32_t x, int32_t y) const { return target.pixels[y * pitch + x]; }
 };
+
+// The wall piece's draw written out one pixel at a time: v = 0 on the top
+// row, one addition of vStep per row, a remainder for every texel. Counts
+// into wrapped (when given) the texels whose row needed the remainder.
+void referenceWallDraw(WallPiece piece, int32_t detailLevel, const Bitmap& texture, uint8_t* frame,
+                       int32_t pitch, int64_t* wrapped = nullptr);
 
 class RenderTest : public ::testing::Test {
 protected:

@@ -19,78 +19,6 @@ namespace {
 constexpr uint8_t guard = 250;
 constexpr int32_t pad = 8;   // guard rows and columns around the frame
 
-// trunc(u) mod 800, with the texture continuing left of column 0 (floor,
-// then wrap) and column 0 for a u that is not a number.
-int32_t referenceTextureColumn(double u)
-{
-    if (u >= 0 && u < 2147483648.0)
-        return static_cast<int32_t>(u) % 800;
-    if (!std::isfinite(u))
-        return 0;
-    double wrapped = std::fmod(std::floor(u), 800.0);
-    if (wrapped < 0)
-        wrapped += 800;
-    return static_cast<int32_t>(wrapped);
-}
-
-// The draw written out one pixel at a time: v = 0 on the top row, one
-// addition of vStep per row, a remainder for every texel. Counts the texels
-// whose row needed the remainder.
-void referenceDraw(WallPiece piece, int32_t detailLevel, const Bitmap& texture, uint8_t* frame,
-                   int32_t pitch, int64_t* wrapped)
-{
-    const int32_t detail = detailLevel == 1 || detailLevel == 2 ? detailLevel : 4;
-    if (piece.bottomStart < piece.bottomEnd) {
-        std::swap(piece.xStart, piece.xEnd);
-        std::swap(piece.bottomStart, piece.bottomEnd);
-        std::swap(piece.topStart, piece.topEnd);
-        std::swap(piece.uStart, piece.uEnd);
-        std::swap(piece.depthStart, piece.depthEnd);
-    }
-    const int32_t dir = piece.xEnd - piece.xStart <= 0 ? -1 : 1;
-    double bottomStep = 0;
-    double topStep = 0;
-    if (piece.xEnd != piece.xStart) {
-        const double width = piece.xEnd - piece.xStart;
-        bottomStep = (piece.bottomEnd - piece.bottomStart) / width * detail;
-        topStep = (piece.topEnd - piece.topStart) / width * detail;
-    }
-    double bottom = piece.bottomStart;
-    double top = piece.topStart;
-    for (int32_t x = piece.xStart; dir == 1 ? x <= piece.xEnd : x >= piece.xEnd; x += dir * detail) {
-        const int32_t rowTop = static_cast<int32_t>(top);
-        const int32_t rowBottom = bottom > 479.0 ? 479 : static_cast<int32_t>(bottom);
-        double t = 1;
-        if (piece.xEnd != piece.xStart)
-            t = (x - piece.xStart) / static_cast<double>(piece.xEnd - piece.xStart);
-        const double z = 1 / (1 / piece.depthStart + (1 / piece.depthEnd - 1 / piece.depthStart) * t);
-        const double u = (piece.uStart / piece.depthStart +
-                          (piece.uEnd / piece.depthEnd - piece.uStart / piece.depthStart) * t) * z;
-        const int32_t texColumn = referenceTextureColumn(u);
-        const double vStep = 500 / (bottom - top);
-        if (rowTop < rowBottom) {
-            const int32_t rem = piece.xEnd - x;
-            const int32_t copies = std::min(std::abs(rem), detail - 1);
-            double v = 0;
-            for (int32_t y = rowTop; y < rowBottom; ++y) {
-                const int32_t row = static_cast<int32_t>(v);
-                if (y >= 0) {
-                    *wrapped += row >= 500;
-                    const uint8_t texel = texture.pixels[(row % 500) * texture.bytesPerLine + texColumn];
-                    for (int32_t c = 0; c <= copies; ++c) {
-                        const int32_t column = x + (rem > 0 ? c : -c);
-                        if (column >= 0 && column < 640)
-                            frame[y * pitch + column] = texel;
-                    }
-                }
-                v += vStep;
-            }
-        }
-        bottom = bottom + dir * bottomStep;
-        top = top + dir * topStep;
-    }
-}
-
 // A frame of some pitch inside guard bytes, made the frame being drawn.
 struct PaddedFrame {
     int32_t pitch = 0;
@@ -177,7 +105,7 @@ int64_t compareRandomPieces(int32_t framePitch, int32_t texturePitch, int32_t pi
             }
             WallPiece* piece = makeWallPiece(std::min(a, b), std::max(a, b), bottomA, topA, bottomB, topB,
                                              nullptr, texU(random), texU(random), depth(random), depth(random));
-            referenceDraw(*piece, detail, texture.bitmap, expectedInside, framePitch, &wrapped);
+            referenceWallDraw(*piece, detail, texture.bitmap, expectedInside, framePitch, &wrapped);
             piece->draw();
         }
         if (frame.bytes != expected) {

@@ -15,52 +15,6 @@
 
 namespace {
 
-// The column loop written out plainly, with a remainder for every texel.
-void referenceDraw(WallPiece piece, int32_t detail, const Bitmap& texture, std::vector<uint8_t>& frame)
-{
-    if (piece.bottomStart < piece.bottomEnd) {
-        std::swap(piece.xStart, piece.xEnd);
-        std::swap(piece.bottomStart, piece.bottomEnd);
-        std::swap(piece.topStart, piece.topEnd);
-        std::swap(piece.uStart, piece.uEnd);
-        std::swap(piece.depthStart, piece.depthEnd);
-    }
-    const int32_t dir = piece.xEnd - piece.xStart <= 0 ? -1 : 1;
-    const double width = piece.xEnd - piece.xStart;
-    const double bottomStep = (piece.bottomEnd - piece.bottomStart) / width * detail;
-    const double topStep = (piece.topEnd - piece.topStart) / width * detail;
-    double bottom = piece.bottomStart;
-    double top = piece.topStart;
-    for (int32_t x = piece.xStart; dir == 1 ? x <= piece.xEnd : x >= piece.xEnd; x += dir * detail) {
-        const int32_t rowTop = static_cast<int32_t>(top);
-        const int32_t rowBottom = bottom > 479.0 ? 479 : static_cast<int32_t>(bottom);
-        double t = 1;
-        if (piece.xEnd != piece.xStart)
-            t = (x - piece.xStart) / static_cast<double>(piece.xEnd - piece.xStart);
-        const double z = 1 / (1 / piece.depthStart + (1 / piece.depthEnd - 1 / piece.depthStart) * t);
-        const double u = (piece.uStart / piece.depthStart +
-                          (piece.uEnd / piece.depthEnd - piece.uStart / piece.depthStart) * t) * z;
-        const int32_t texColumn = static_cast<int32_t>(u) % 800;
-        const double vStep = 500 / (bottom - top);
-        if (rowTop < rowBottom) {
-            const int32_t rem = piece.xEnd - x;
-            double v = 0;
-            for (int32_t y = rowTop; y < rowBottom; ++y) {
-                const uint8_t texel = texture.pixels[(static_cast<int32_t>(v) % 500) * texture.bytesPerLine + texColumn];
-                if (y >= 0) {
-                    frame[y * 640 + x] = texel;
-                    const int32_t copies = std::min(std::abs(rem), detail - 1);
-                    for (int32_t c = 1; c <= copies; ++c)
-                        frame[y * 640 + x + (rem > 0 ? c : -c)] = texel;
-                }
-                v += vStep;
-            }
-        }
-        bottom = bottom + dir * bottomStep;
-        top = top + dir * topStep;
-    }
-}
-
 class WallColumnsTest : public RenderTest {
 protected:
     static WallPiece* piece(int32_t xStart, int32_t xEnd, int32_t bottomStart, int32_t topStart,
@@ -109,7 +63,7 @@ TEST_F(WallColumnsTest, MatchesThePlainColumnLoopAtEveryDetail)
             WallPiece* p = piece(std::min(a, b), std::max(a, b), bottomRow(random), topRow(random),
                                  bottomRow(random), topRow(random), texU(random), texU(random),
                                  depth(random), depth(random));
-            referenceDraw(*p, detail, texture, expected);
+            referenceWallDraw(*p, detail, texture, expected.data(), 640);
             p->draw();
             ASSERT_TRUE(std::equal(expected.begin(), expected.end(), softKit().target.pixels))
                 << "detail " << detail << " round " << round;

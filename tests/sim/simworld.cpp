@@ -6,6 +6,7 @@
 
 #include "platform/headless/headless.h"
 #include "sim/motion.h"
+#include "support/fixture.h"
 #include "world/reset.h"
 
 void SimWorld::SetUp()
@@ -80,12 +81,5 @@ void SimWorld::holdKeys(const std::vector<int32_t>& keys, int32_t turns)
 
 void SimWorld::placePlayer(double x, double y, int32_t heading)
 {
-    player.x = x;
-    player.y = y;
-    player.heading = heading;
-    player.r00 = angleTables.rotCos[heading];
-    player.r01 = -angleTables.rotSin[heading];
-    player.r10 = angleTables.rotSin[heading];
-    player.r11 = angleTables.rotCos[heading];
-    player.forwardOffset = angleTables.forwardX[heading] * x + angleTables.forwardY[heading] * y;
+    fixture::placePlayer(x, y, heading);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/frame.h"
 #include "shell/game.h"
+#include "world/state.h"
 
 namespace fixture {
 
@@ -137,6 +138,18 @@ void turn(std::vector<int32_t> presses, std::vector<int32_t> held)
     input.presses = std::move(presses);
     input.held = std::move(held);
     headless::runTurn(input);
+}
+
+void placePlayer(double x, double y, int32_t heading)
+{
+    player.x = x;
+    player.y = y;
+    player.heading = heading;
+    player.r00 = angleTables.rotCos[heading];
+    player.r01 = -angleTables.rotSin[heading];
+    player.r10 = angleTables.rotSin[heading];
+    player.r11 = angleTables.rotCos[heading];
+    player.forwardOffset = angleTables.forwardX[heading] * x + angleTables.forwardY[heading] * y;
 }
 
 uint8_t pixel(int32_t x, int32_t y)

@@ -49,6 +49,10 @@ int32_t startGame(const std::vector<const char*>& words = {},
 // One turn with the given presses (character codes) and held scan codes.
 void turn(std::vector<int32_t> presses = {}, std::vector<int32_t> held = {});
 
+// Puts the player at (x, y) with the heading, the view rotation and the
+// forward offset the held-key handler keeps.
+void placePlayer(double x, double y, int32_t heading);
+
 // Palette index of a frame pixel.
 uint8_t pixel(int32_t x, int32_t y);
 
