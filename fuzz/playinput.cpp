@@ -26,8 +26,6 @@
 namespace {
 
 constexpr std::string_view separator = "\n%%\n";
-constexpr int32_t textureWidth = 800;
-constexpr int32_t textureHeight = 500;
 // A wall piece shows at least one column no nearer wall covers.
 constexpr int64_t maxWallPiecesUsed = 640;
 constexpr int32_t maxStartFrames = 32;

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int32_t screenWidth = 640;
-constexpr int32_t textureWidth = 800;
-constexpr int32_t textureHeight = 500;
 constexpr double rowLimit = 200000000.0;
 
 // Detail levels other than 1 and 2 draw every fourth column.

@@ -16,8 +16,6 @@ namespace {
 
 constexpr const char* fontFileName = "Cour14.fnt";
 constexpr const char* textureFileName = "wall.bmp";
-constexpr int32_t textureMinWidth = 800;
-constexpr int32_t textureMinHeight = 500;
 
 constexpr double startX = 50.0;
 constexpr double startY = 50.0;
@@ -81,7 +79,7 @@ void loadWallTexture()
         fault = "has " + std::to_string(texture->bitsPerPixel) + " bits per pixel, needs 8";
     else if (texture->hasPalette == 0)
         fault = "has no palette";
-    else if (texture->width < textureMinWidth || texture->height < textureMinHeight)
+    else if (texture->width < textureWidth || texture->height < textureHeight)
         fault = "is " + std::to_string(texture->width) + "x" + std::to_string(texture->height) +
                 ", smaller than 800x500";
     if (!fault.empty()) {

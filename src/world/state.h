@@ -16,6 +16,11 @@ struct DrawLink;
 
 constexpr int32_t headingCount = 361;   // headings 0..360, each 1/361 of a turn
 
+// The wall texture is addressed as this many columns and rows, wrapping;
+// the reset refuses a smaller one.
+constexpr int32_t textureWidth = 800;
+constexpr int32_t textureHeight = 500;
+
 struct Player {
     double x = 0, y = 0;
     int32_t heading = 0;
