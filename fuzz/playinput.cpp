@@ -144,15 +144,12 @@ void buildWorld(BspNode* root, const RobotSet& robots, Controls* controls)
     player.fireDelay = 0;
 }
 
+// The texture lives here, not on the heap: the world lets go of it before
+// the reset's own release frees the rest.
 void releaseBuiltWorld()
 {
-    freeRobots(gameState.robotStore);
-    gameState.robotStore = nullptr;
-    gameState.robotList = nullptr;
-    freeBspTree(gameState.bspRoot);
-    gameState.bspRoot = nullptr;
-    releaseFramePools();
     gameState.wallTexture = nullptr;
+    releaseWorld();
 }
 
 // Draw links need no check here: a frame that wants more than the pool

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "tempfile.h"
 #include "platform/framework.h"
 
 namespace {
@@ -52,18 +53,6 @@ std::vector<uint8_t> makeBmp(int32_t width, int32_t height, int32_t bitsPerPixel
     return out;
 }
 
-std::string writeTemp(const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    const std::string path = ::testing::TempDir() + "assets_" + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (file != nullptr) {
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-    return path;
-}
 
 // 5 x 3 (odd width, so rows are padded), 16 palette entries.
 std::vector<std::vector<uint8_t>> indexRows()

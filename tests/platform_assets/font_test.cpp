@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "tempfile.h"
 #include "platform/common/font.h"
 #include "platform/common/softkit.h"
 #include "platform/framework.h"
@@ -22,18 +23,6 @@ std::vector<uint8_t> readFile(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string writeTemp(const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    const std::string path = ::testing::TempDir() + "assets_" + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (file != nullptr) {
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
-    return path;
-}
 
 int32_t setPixels(const Glyph& glyph)
 {
