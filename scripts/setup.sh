@@ -31,7 +31,7 @@ skeleton_install_packages() {
         fi
     fi
     echo "Installing: $missing" >&2
-    if ! { $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null; }; then
+    if ! { $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq $missing >/dev/null; }; then
         echo "Could not install the packages; install them with:" >&2
         echo "  sudo apt-get install $missing" >&2
         return 1
