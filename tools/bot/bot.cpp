@@ -30,6 +30,10 @@ constexpr double aimTolerance = 3.0;  // crosshair this close to the centre: on 
 constexpr int32_t headingSteps = 121; // headings 0, 3, ..., 360 as the turn keys reach them
 constexpr int32_t trailEvery = 4;     // turns between remembered positions
 constexpr int32_t memoryTurns = 600;  // a robot seen this long ago is still worth hunting
+constexpr int32_t staleTurns = 150;   // a place in sight not looked at for this long may hide a robot
+constexpr double watchRange = 320;    // places farther than this are not worth a glance
+constexpr int32_t never = -1000000;
+constexpr int32_t lostTurns = 45;     // a robot out of view this long is looked for afresh
 
 struct Segment {
     double x1, y1, x2, y2;
@@ -314,7 +318,9 @@ public:
     {
         if (turn == 1) {
             map_ = learnMap(gameState.bspRoot, player.x, player.y);
-            seen_.assign(static_cast<size_t>(exploreColumns() * exploreRows()), 0);
+            lastLooked_.assign(static_cast<size_t>(exploreColumns() * exploreRows()), never);
+            explored_.assign(lastLooked_.size(), 0);
+            placeCells();
             lastLife_ = player.life;
             if (options_.god)
                 input.presses.push_back('g');
@@ -323,8 +329,10 @@ public:
         look();
         held_.clear();
         target_ = nullptr;
-        if (player.life < lastLife_)
-            lastHit_ = turn;
+        if (player.life < lastLife_ && noticed().empty() && turn >= lookedRound_ + 60) {
+            lookedRound_ = turn;   // hit from off screen: anything in sight may be it
+            forgetLooks();
+        }
         lastLife_ = player.life;
         if (turn % trailEvery == 0)
             remember();
@@ -353,9 +361,12 @@ private:
             Sighting& s = memory_[r];
             const bool now = onScreen(*r);
             if (now) {
-                if (!s.visible) {
+                if (!s.visible && turn_ - s.lastSeen > lostTurns) {
+                    // A new sighting; one that just slipped out of view and back is the same.
                     s.seenSince = turn_;
                     s.noticeAt = turn_ + reactionTurns + dice_.below(reactionJitter + 1);
+                    s.vx = s.vy = 0;
+                } else if (!s.visible) {
                     s.vx = s.vy = 0;
                 } else {
                     s.vx = r->x - s.x, s.vy = r->y - s.y;
@@ -367,27 +378,70 @@ private:
         // A robot that left the list was destroyed: the counter on the HUD says so.
         for (auto it = memory_.begin(); it != memory_.end();)
             it = present.count(it->first) != 0 ? std::next(it) : memory_.erase(it);
-        if (turn_ % 4 == 0)
-            markLookedAt();
+        markLookedAt();
     }
 
-    void markLookedAt()
+    // The places worth looking at: centres of the explore grid that lie in open space.
+    void placeCells()
     {
         const int32_t cols = exploreColumns();
-        for (size_t i = 0; i < seen_.size(); ++i) {
-            if (seen_[i])
+        placeOpen_.assign(lastLooked_.size(), 0);
+        for (size_t i = 0; i < placeOpen_.size(); ++i) {
+            const int32_t cell = map_.cellAt(placeX(i), placeY(i));
+            placeOpen_[i] = cell >= 0 && map_.open[cell];
+        }
+        (void)cols;
+    }
+    double placeX(size_t i) const
+    {
+        return map_.originX + exploreCell * (static_cast<int32_t>(i) % exploreColumns()) + exploreCell / 2;
+    }
+    double placeY(size_t i) const
+    {
+        return map_.originY + exploreCell * (static_cast<int32_t>(i) / exploreColumns()) + exploreCell / 2;
+    }
+
+    // Marks the places in view as looked at. The places in sight but out of
+    // view that have not been looked at lately are where a robot could be
+    // watching from: the look-out turns to the heading that shows most of
+    // them, places never looked at counting most.
+    void markLookedAt()
+    {
+        std::vector<double> weight(headingSteps, 0.0);
+        for (size_t i = 0; i < lastLooked_.size(); ++i) {
+            if (!placeOpen_[i])
                 continue;
-            const double x = map_.originX + exploreCell * (static_cast<int32_t>(i) % cols) + exploreCell / 2;
-            const double y = map_.originY + exploreCell * (static_cast<int32_t>(i) / cols) + exploreCell / 2;
+            const double x = placeX(i), y = placeY(i);
             const double dx = x - player.x, dy = y - player.y;
             const double d = std::hypot(dx, dy);
-            if (d > lookRange)
+            if (d > watchRange || !map_.clearLine(player.x, player.y, x, y))
                 continue;
             const double depth = dx * player.r10 + dy * player.r11;
             const double lateral = dx * player.r00 + dy * player.r01;
-            if (d < 40 || (depth > 0 && std::fabs(lateral) < depth && map_.clearLine(player.x, player.y, x, y)))
-                seen_[i] = 1;
+            if (d < 24 || (depth > 0 && std::fabs(lateral) < 0.9 * depth)) {
+                lastLooked_[i] = turn_;
+                explored_[i] = explored_[i] || d < lookRange;
+            } else if (turn_ - lastLooked_[i] > staleTurns) {
+                weight[headingToward(dx, dy)] += explored_[i] ? 1.0 : 3.0;
+            }
         }
+        const int32_t here = indexOfHeading(player.heading);
+        double best = 0;
+        int32_t bestSteps = 0;
+        lookout_ = -1;
+        for (int32_t k = 0; k < headingSteps; ++k) {
+            double sum = 0;
+            for (int32_t j = -13; j <= 13; ++j)
+                sum += weight[(k + j + headingSteps) % headingSteps];
+            const int32_t steps = std::abs(turnSteps(here, k));
+            if (sum >= 2 && (sum > best + 0.5 || (sum > best - 0.5 && steps < bestSteps)))
+                best = sum, bestSteps = steps, lookout_ = k;
+        }
+    }
+
+    void forgetLooks()
+    {
+        std::fill(lastLooked_.begin(), lastLooked_.end(), never);
     }
 
     void remember()
@@ -403,7 +457,7 @@ private:
         std::vector<const Robot*> out;
         for (const Robot* r = gameState.robotList; r != nullptr; r = r->nextRobot) {
             const Sighting& s = memory_.at(r);
-            if (s.visible && turn_ >= s.noticeAt)
+            if (turn_ >= s.noticeAt && turn_ - s.lastSeen <= lostTurns)
                 out.push_back(r);
         }
         return out;
@@ -416,16 +470,16 @@ private:
             fight(targets);
             return;
         }
-        if (turn_ - lastHit_ < 6 && turn_ - lookedAround_ > 140) {
-            lookedAround_ = turn_;   // hit by something off screen: turn round to find it
-            aroundUntil_ = turn_ + 60;
-        }
-        if (turn_ < aroundUntil_) {
-            held_.push_back(keyLeft);
-            return;
-        }
         if (watchLost())
             return;
+        if (lookout_ >= 0 && (!hunting() || turn_ - lookedRound_ < 120)) {
+            // Turn to the places in sight not looked at lately before walking on.
+            const int32_t steps = turnSteps(indexOfHeading(player.heading), lookout_);
+            if (steps != 0) {
+                held_.push_back(steps > 0 ? keyLeft : keyRight);
+                return;
+            }
+        }
         travel();
     }
 
@@ -435,8 +489,13 @@ private:
     {
         const Robot* chosen = nullptr;
         double nearest = 1e18;
+        std::vector<const Robot*> inView;
         for (const Robot* r : targets) {
-            const double d = std::hypot(r->x - player.x, r->y - player.y);
+            const Sighting& seen = memory_.at(r);
+            if (seen.visible)
+                inView.push_back(r);
+            // What the bot goes by is where it saw the robot, not where it is now.
+            const double d = std::hypot(seen.x - player.x, seen.y - player.y) + (seen.visible ? 0 : 400);
             if (r == lastTarget_)
                 chosen = r, nearest = -1;
             else if (d < nearest)
@@ -445,10 +504,14 @@ private:
         target_ = chosen;
         lastTarget_ = chosen;
         const Sighting& s = memory_[chosen];
-        const double distance = std::hypot(chosen->x - player.x, chosen->y - player.y);
+        const double distance = std::hypot(s.x - player.x, s.y - player.y);
+        if (!s.visible) {
+            follow(s);   // it slipped out of view: the gun stays where it will show again
+            return;
+        }
         aim(s, distance);
-        if (targets.size() > 1 || (player.life < 30 && distance > 120)) {
-            retreat(targets);
+        if (inView.size() > 1 || (player.life < 30 && distance > 120)) {
+            retreat(inView);
         } else if (distance > 130 && !isHeld(keyLeft) && !isHeld(keyRight)) {
             held_.push_back(keyUp);   // close in where a shot surely hits
         }
@@ -493,7 +556,7 @@ private:
         for (size_t i = trail_.size(); i-- > 0;) {
             bool hidden = true;
             for (const Robot* r : threats)
-                hidden = hidden && !map_.clearLine(trail_[i].x, trail_[i].y, r->x, r->y);
+                hidden = hidden && !map_.clearLine(trail_[i].x, trail_[i].y, memory_.at(r).x, memory_.at(r).y);
             if (!hidden)
                 continue;
             const double dx = trail_[i].x - player.x, dy = trail_[i].y - player.y;
@@ -510,11 +573,23 @@ private:
 
     // A robot that just went out of sight will likely show again where it
     // went: keep the gun there a while before going after it.
+    void follow(const Sighting& s)
+    {
+        const int32_t gone = std::min(turn_ - s.lastSeen, 20);
+        const double gx = s.x + s.vx * gone, gy = s.y + s.vy * gone;
+        const int32_t steps = turnSteps(indexOfHeading(player.heading), headingToward(gx - player.x, gy - player.y));
+        if (steps > 0)
+            held_.push_back(keyLeft);
+        else if (steps < 0)
+            held_.push_back(keyRight);
+    }
+
     bool watchLost()
     {
         const Sighting* latest = nullptr;
         for (const auto& [robot, s] : memory_)
-            if (!s.visible && turn_ - s.lastSeen < 45 && (latest == nullptr || s.lastSeen > latest->lastSeen))
+            if (!s.visible && turn_ >= s.noticeAt && turn_ - s.lastSeen < lostTurns &&
+                (latest == nullptr || s.lastSeen > latest->lastSeen))
                 latest = &s;
         if (latest == nullptr)
             return false;
@@ -580,12 +655,21 @@ private:
             held_.push_back(keyUp);
     }
 
+    // A robot seen not long ago and not destroyed: go where it was rather than look about.
+    bool hunting() const
+    {
+        for (const auto& [robot, s] : memory_)
+            if (!s.visible && turn_ - s.lastSeen < memoryTurns)
+                return true;
+        return false;
+    }
+
     bool goalLookedAt() const
     {
         const int32_t cols = exploreColumns();
         const int32_t c = static_cast<int32_t>((map_.cx(goal_) - map_.originX) / exploreCell);
         const int32_t r = static_cast<int32_t>((map_.cy(goal_) - map_.originY) / exploreCell);
-        return seen_[static_cast<size_t>(r * cols + c)] != 0;
+        return explored_[static_cast<size_t>(r * cols + c)] != 0;
     }
 
     void chooseGoal()
@@ -609,13 +693,10 @@ private:
             const std::vector<double> fromHere = distancesFrom(map_, here);
             for (int32_t pass = 0; pass < 2 && goal_ < 0; ++pass) {
                 double best = 1e18;
-                const int32_t cols = exploreColumns();
-                for (size_t i = 0; i < seen_.size(); ++i) {
-                    if (seen_[i])
+                for (size_t i = 0; i < explored_.size(); ++i) {
+                    if (explored_[i] || !placeOpen_[i])
                         continue;
-                    const double x = map_.originX + exploreCell * (static_cast<int32_t>(i) % cols) + exploreCell / 2;
-                    const double y = map_.originY + exploreCell * (static_cast<int32_t>(i) / cols) + exploreCell / 2;
-                    const int32_t cell = map_.cellAt(x, y);
+                    const int32_t cell = map_.cellAt(placeX(i), placeY(i));
                     if (cell < 0 || !map_.open[cell] || !std::isfinite(fromHere[cell]))
                         continue;
                     const double cost = fromHere[cell] + dice_.below(6);
@@ -623,7 +704,7 @@ private:
                         best = cost, goal_ = cell;
                 }
                 if (goal_ < 0)
-                    std::fill(seen_.begin(), seen_.end(), 0);   // all looked at: look again
+                    std::fill(explored_.begin(), explored_.end(), 0);   // all looked at: look again
             }
         }
         if (goal_ >= 0)
@@ -634,7 +715,11 @@ private:
     Dice dice_;
     Map map_;
     std::map<const Robot*, Sighting> memory_;
-    std::vector<uint8_t> seen_;
+    std::vector<int32_t> lastLooked_;   // per place: the last turn it was in view
+    std::vector<uint8_t> explored_;     // per place: looked at from near enough since the last round
+    std::vector<uint8_t> placeOpen_;
+    int32_t lookout_ = -1;              // the heading index the look-out turns to
+    int32_t lookedRound_ = never;       // the last hit from off screen
     std::vector<Trail> trail_;
     std::vector<int32_t> held_;
     std::vector<double> goalField_;
@@ -645,9 +730,6 @@ private:
     int32_t replanAt_ = 0;
     int32_t turn_ = 0;
     int32_t lastLife_ = 0;
-    int32_t lastHit_ = -1000;
-    int32_t lookedAround_ = -1000;
-    int32_t aroundUntil_ = 0;
 };
 
 // Script tokens of the held keys, in the replay's spelling.

@@ -1,5 +1,6 @@
 // skeleton-bot: plays a level fairly, seed after seed, and says how it went.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -8,6 +9,9 @@
 #include <vector>
 
 #include "bot.h"
+#include "sim/combat.h"
+#include "sim/motion.h"
+#include "world/state.h"
 #include "version.h"
 
 namespace {
@@ -68,6 +72,9 @@ OPTIONS
         Write the first game played as a skeleton-replay script.
     --max-turns N
         Give up a game after N turns, counted as lost (default 30000).
+    --log
+        Write every turn to standard error: position, heading, life, the
+        robots on screen (distance, turns in view) and the keys chosen.
     --help, --version
 
 EXIT STATUS
@@ -81,6 +88,7 @@ struct Options {
     int64_t firstSeed = 1, seeds = 10;
     int64_t maxTurns = 30000;
     bool god = false;
+    bool log = false;
 };
 
 bool parseCount(const char* text, int64_t low, int64_t* value)
@@ -121,6 +129,8 @@ int parseArguments(int argc, char** argv, Options* o)
                 return std::fprintf(stderr, "skeleton-bot: --max-turns needs a count of at least 1\n"), -1;
         } else if (word == "--god") {
             o->god = true;
+        } else if (word == "--log") {
+            o->log = true;
         } else {
             std::fprintf(stderr, "skeleton-bot: unknown or incomplete option \"%s\"\n", word.c_str());
             return -1;
@@ -188,6 +198,22 @@ std::string clock(int32_t turns)
     return text;
 }
 
+void logTurn(const BotTurn& t)
+{
+    std::string keys;
+    for (const int32_t k : t.held)
+        keys += k == keyUp ? " up" : k == keyDown ? " down" : k == keyLeft ? " left" : k == keyRight ? " right" : " fire";
+    std::fprintf(stderr, "%d: (%.0f, %.0f) heading %d life %d robots %d", t.turn, player.x, player.y, player.heading,
+                 player.life, gameState.robotsLeft);
+    for (const Robot* r = gameState.robotList; r != nullptr; r = r->nextRobot) {
+        const double d = std::hypot(r->x - player.x, r->y - player.y);
+        const bool sees = hasLineOfSight(gameState.bspRoot, Point2{r->x, r->y}, Point2{player.x - r->x, player.y - r->y});
+        if (sees)
+            std::fprintf(stderr, " [%s%.0f]", r == t.target ? "*" : "", d);
+    }
+    std::fprintf(stderr, " ->%s\n", keys.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -213,6 +239,8 @@ int main(int argc, char** argv)
         options.seed = static_cast<uint64_t>(seed);
         options.god = o.god;
         options.maxTurns = static_cast<int32_t>(o.maxTurns);
+        if (o.log)
+            options.onTurn = logTurn;
         const BotResult r = playGame(options);
         if (seed == o.firstSeed && !scriptPath.empty()) {
             std::FILE* file = std::fopen(scriptPath.c_str(), "w");
