@@ -422,7 +422,12 @@ private:
                 lastLooked_[i] = turn_;
                 explored_[i] = explored_[i] || d < lookRange;
             } else if (turn_ - lastLooked_[i] > staleTurns) {
-                weight[headingToward(dx, dy)] += explored_[i] ? 1.0 : 3.0;
+                // Unexplored places, and places near where a robot still alive was seen, first.
+                double w = explored_[i] ? 0.3 : 3.0;
+                for (const auto& [robot, seen] : memory_)
+                    if (turn_ - seen.lastSeen < memoryTurns && std::hypot(seen.x - x, seen.y - y) < 120)
+                        w += 3.0;
+                weight[headingToward(dx, dy)] += w;
             }
         }
         const int32_t here = indexOfHeading(player.heading);
@@ -502,15 +507,23 @@ private:
                 chosen = r, nearest = d;
         }
         target_ = chosen;
+        if (chosen != lastTarget_ || turn_ - lastFightTurn_ > 30)
+            fightStart_ = turn_;
         lastTarget_ = chosen;
+        lastFightTurn_ = turn_;
         const Sighting& s = memory_[chosen];
         const double distance = std::hypot(s.x - player.x, s.y - player.y);
         if (!s.visible) {
             follow(s);   // it slipped out of view: the gun stays where it will show again
             return;
         }
+        const int32_t behind = std::abs(turnSteps(indexOfHeading(player.heading),
+                                                  headingToward(s.x - player.x, s.y - player.y)));
         aim(s, distance);
-        if (inView.size() > 1 || (player.life < 30 && distance > 120)) {
+        // Two in view, a long fight with no shot, or one too close to follow with the
+        // turn keys: back off into cover and wait for it to come round again.
+        const bool outpaced = distance < 50 && behind > 8;
+        if (inView.size() > 1 || turn_ - fightStart_ > 50 || outpaced || (player.life < 30 && distance > 120)) {
             retreat(inView);
         } else if (distance > 130 && !isHeld(keyLeft) && !isHeld(keyRight)) {
             held_.push_back(keyUp);   // close in where a shot surely hits
@@ -725,6 +738,8 @@ private:
     std::vector<double> goalField_;
     const Robot* target_ = nullptr;
     const Robot* lastTarget_ = nullptr;
+    int32_t fightStart_ = 0;            // the turn the fight with lastTarget_ began
+    int32_t lastFightTurn_ = never;
     const Robot* hunting_ = nullptr;
     int32_t goal_ = -1;
     int32_t replanAt_ = 0;

@@ -209,7 +209,7 @@ void logTurn(const BotTurn& t)
         const double d = std::hypot(r->x - player.x, r->y - player.y);
         const bool sees = hasLineOfSight(gameState.bspRoot, Point2{r->x, r->y}, Point2{player.x - r->x, player.y - r->y});
         if (sees)
-            std::fprintf(stderr, " [%s%.0f]", r == t.target ? "*" : "", d);
+            std::fprintf(stderr, " [%s%.0f at %.0f,%.0f]", r == t.target ? "*" : "", d, r->x, r->y);
     }
     std::fprintf(stderr, " ->%s\n", keys.c_str());
 }
