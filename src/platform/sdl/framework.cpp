@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
@@ -565,6 +566,8 @@ void abortWithMessage(const char* text)
 
 int32_t keyHeld(int32_t scanCode)
 {
+    if (const HeldKeySource source = heldKeySource())
+        return source(scanCode);
     int keys = 0;
     const uint8_t* state = SDL_GetKeyboardState(&keys);
     return set1KeyHeld(state, keys, scanCode);
