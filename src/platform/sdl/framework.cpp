@@ -16,6 +16,7 @@
 #include "platform/sdl/display.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/present.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
 
 namespace {
@@ -247,6 +248,10 @@ void keyDown(const SDL_KeyboardEvent& key)
     if (key.repeat != 0)
         return;
     const SDL_Scancode scancode = key.keysym.scancode;
+    if (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN) {
+        takeScreenshot();   // a picture only: the game never sees the key
+        return;
+    }
     const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
     if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
         toggleFullScreen();
