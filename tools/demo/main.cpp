@@ -53,8 +53,10 @@ DESCRIPTION
     --trace TRACE gave while recording, in every key but fps and frame (the
     frame rate on the HUD follows the real clock). --play gives it too.
 
-    F12 or Print Screen saves the frame on the screen as a 640x480 PNG in
-    the pictures folder (see skeleton(6)); the game never sees the key.
+    F12 or Print Screen saves the frame on the screen as a 640x480 palette
+    PNG, PICTURES/skeleton/skeleton-YYYYMMDD-HHMMSS-N.png, and prints its
+    path; PICTURES is XDG_PICTURES_DIR from ~/.config/user-dirs.dirs, else
+    ~/Pictures. The game never sees the key.
 
 OPTIONS
     --record FILE
