@@ -10,15 +10,15 @@
 
 #include "platform/assets.h"
 #include "platform/frame.h"
+#include "records/screen.h"
+#include "records/state.h"
 #include "render/clamped.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
-#include "world/state.h"
 
 namespace {
 
-constexpr int32_t screenWidth = 640;
-constexpr double rowLimit = 200000000.0;
+constexpr int32_t lastRow = screenHeight - 1;
 
 // Detail levels other than 1 and 2 draw every fourth column.
 int32_t detailStep()
@@ -356,8 +356,8 @@ void WallPiece::draw()
     double bottom = bottomStart;
     double top = topStart;
     for (int64_t x = xStart; dir > 0 ? x <= xEnd : x >= xEnd; x += dir * detail) {
-        const int32_t rowTop = truncClamped(top, -rowLimit, rowLimit);
-        const int32_t rowBottom = bottom > 479.0 ? 479 : truncClamped(bottom, -rowLimit, rowLimit);
+        const int32_t rowTop = truncClamped(top, -projectionLimit, projectionLimit);
+        const int32_t rowBottom = bottom > lastRow ? lastRow : truncClamped(bottom, -projectionLimit, projectionLimit);
         if (rowTop < rowBottom) {
             // The computed column and its copies toward xEnd, never past it.
             const int64_t rem = static_cast<int64_t>(xEnd) - x;

@@ -10,9 +10,9 @@
 
 #include "platform/assets.h"
 #include "platform/frame.h"
+#include "records/state.h"
 #include "render/drawable.h"
 #include "render_fixture.h"
-#include "world/state.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "output.h"
 #include "platform/headless/headless.h"
+#include "records/state.h"
 #include "script.h"
 #include "shell/frame.h"
 #include "shell/game.h"
-#include "world/state.h"
 
 namespace {
 

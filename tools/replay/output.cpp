@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include "platform/frame.h"
+#include "records/screen.h"
 
 namespace {
 
@@ -44,14 +45,14 @@ bool writeRows(PngFile& out, const DrawTarget& target, const uint8_t* palette)
     if (setjmp(png_jmpbuf(out.png)))
         return false;
     png_init_io(out.png, out.file);
-    png_set_IHDR(out.png, out.info, shotWidth, shotHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+    png_set_IHDR(out.png, out.info, screenWidth, screenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color colours[256];
     for (int32_t i = 0; i < 256; ++i)
         colours[i] = png_color{palette[i * 4 + 2], palette[i * 4 + 1], palette[i * 4 + 0]};
     png_set_PLTE(out.png, out.info, colours, 256);
     png_write_info(out.png, out.info);
-    for (int32_t row = 0; row < shotHeight; ++row)
+    for (int32_t row = 0; row < screenHeight; ++row)
         png_write_row(out.png, target.pixels + static_cast<size_t>(row) * target.bytesPerLine);
     png_write_end(out.png, nullptr);
     return true;
@@ -62,9 +63,9 @@ bool writeRows(PngFile& out, const DrawTarget& target, const uint8_t* palette)
 uint64_t hashFrame(const DrawTarget& target)
 {
     uint64_t hash = fnvOffsetBasis;
-    for (int32_t row = 0; row < shotHeight; ++row) {
+    for (int32_t row = 0; row < screenHeight; ++row) {
         const uint8_t* pixel = target.pixels + static_cast<size_t>(row) * target.bytesPerLine;
-        for (int32_t column = 0; column < shotWidth; ++column) {
+        for (int32_t column = 0; column < screenWidth; ++column) {
             hash ^= pixel[column];
             hash *= fnvPrime;
         }
@@ -88,7 +89,7 @@ std::string formatTraceLine(const TraceRecord& r)
 bool writePalettePng(const std::string& path, const DrawTarget& target, const uint8_t* palette,
                      std::string* error)
 {
-    if (target.pixels == nullptr || target.width < shotWidth || target.height < shotHeight) {
+    if (target.pixels == nullptr || target.width < screenWidth || target.height < screenHeight) {
         *error = path + ": no 640x480 frame to write";
         return false;
     }

@@ -21,9 +21,6 @@ struct TraceRecord {
     uint64_t frame = 0;
 };
 
-constexpr int32_t shotWidth = 640;
-constexpr int32_t shotHeight = 480;
-
 // FNV-1a 64-bit over the 640x480 palette indices, row by row.
 uint64_t hashFrame(const DrawTarget& target);
 
