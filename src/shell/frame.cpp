@@ -25,24 +25,6 @@ constexpr int32_t red = 254;
 constexpr int32_t bannerX = 120;
 constexpr int32_t bannerY = 200;
 
-// True when a banner was shown: the game is over.
-bool showEndBanner()
-{
-    const char* banner = nullptr;
-    if (player.life <= 0) {
-        setDrawColor(red);
-        banner = "Sorry, you are dead (Press \"Enter\" to restart)";
-    } else if (gameState.robotsLeft <= 0) {
-        setDrawColor(blue);
-        banner = "Congratulations (Press \"Enter\" to restart)";
-    } else {
-        return false;
-    }
-    drawTextAt(bannerX, bannerY, banner);
-    showFrame(1);
-    return true;
-}
-
 // fpsShown is the number of frames of the last interval of just over a second.
 void countFrameRate()
 {
@@ -68,28 +50,66 @@ void drawHud()
     drawTextAt(500, 25, text);
 }
 
+// This frame's wall pieces, nearest first, into a fresh screen-range tree.
+void makeWallPieces()
+{
+    rewindWallPieces();
+    rangeTreeRoot = nullptr;
+    resetCoverage();
+    traverseBsp(gameState.bspRoot);
+}
+
+void orderDrawables()
+{
+    buildDrawOrder();
+    rewindDrawLinks();
+}
+
+void finishFrame()
+{
+    if (player.fireDelay > 0)
+        --player.fireDelay;
+    showFrame(1);
+}
+
 }  // namespace
+
+const FrameStep runningFrameSteps[runningFrameStepCount] = {
+    {"frame-rate count", countFrameRate},
+    {"robot patrol", moveRobots},
+    {"robot sight", updateRobotSight},
+    {"BSP traversal", makeWallPieces},
+    {"HUD text", drawHud},
+    {"draw order", orderDrawables},
+    {"painting", drawInOrder},
+    {"crosshair", drawCrosshair},
+    {"fire delay + show", finishFrame},
+};
+
+bool showEndBanner()
+{
+    const char* banner = nullptr;
+    if (player.life <= 0) {
+        setDrawColor(red);
+        banner = "Sorry, you are dead (Press \"Enter\" to restart)";
+    } else if (gameState.robotsLeft <= 0) {
+        setDrawColor(blue);
+        banner = "Congratulations (Press \"Enter\" to restart)";
+    } else {
+        return false;
+    }
+    drawTextAt(bannerX, bannerY, banner);
+    showFrame(1);
+    return true;
+}
 
 void drawFrame()
 {
     clearFrame();
     if (showEndBanner())
         return;
-    countFrameRate();
-    moveRobots();
-    updateRobotSight();
-    rewindWallPieces();
-    rangeTreeRoot = nullptr;
-    resetCoverage();
-    traverseBsp(gameState.bspRoot);
-    drawHud();
-    buildDrawOrder();
-    rewindDrawLinks();
-    drawInOrder();
-    drawCrosshair();
-    if (player.fireDelay > 0)
-        --player.fireDelay;
-    showFrame(1);
+    for (const FrameStep& step : runningFrameSteps)
+        step.run();
 }
 
 void drawCrosshair()
