@@ -6,12 +6,12 @@
 
 #include "platform/frame.h"
 #include "platform/framework.h"
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
 #include "sim/combat.h"
 #include "sim/patrol.h"
-#include "world/state.h"
 
 int32_t frameCount = 0;
 int32_t fpsShown = 0;

@@ -7,10 +7,11 @@
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/sound.h"
+#include "records/screen.h"
+#include "records/state.h"
 #include "shell/frame.h"
 #include "sim/motion.h"
 #include "world/reset.h"
-#include "world/state.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ int32_t startUp(int32_t argc, const char* const* argv)
         abortWithMessage(errorText(takeLastError()));
     registerHandlers();                                        // 4
     DisplayMode mode;
-    if (findDisplayMode(&mode, 640, 480, 8) == 0)              // 5
+    if (findDisplayMode(&mode, screenWidth, screenHeight, 8) == 0)              // 5
         return 0;
     if (setDisplayMode(mode, 0, 2, 1) == 0)                    // 6
         abortWithMessage(errorText(takeLastError()));

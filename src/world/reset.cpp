@@ -1,16 +1,16 @@
 // Building a whole game from the data files, in the fifteen steps of a reset.
 #include "world/reset.h"
 
-#include <cmath>
 #include <string>
 
 #include "platform/assets.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
+#include "records/state.h"
+#include "records/view.h"
 #include "render/pools.h"
 #include "world/bsp.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
@@ -58,13 +58,10 @@ void buildPools()
 
 void placePlayer()
 {
-    player.r00 = angleTables.rotCos[0];
-    player.r01 = -angleTables.rotSin[0];
-    player.r10 = angleTables.rotSin[0];
-    player.r11 = angleTables.rotCos[0];
+    player.heading = 0;
+    setViewFromHeading();
     player.x = startX;
     player.y = startY;
-    player.heading = 0;
 }
 
 // The texture must be an 8-bit palettized bitmap at least 800 x 500: the
@@ -100,24 +97,6 @@ void overwritePalette(uint8_t* palette)
 }
 
 }  // namespace
-
-void fillAngleTables()
-{
-    for (int32_t h = 0; h < headingCount; ++h) {
-        const double minusA = h * headingFactor * pi;   // -a(h)
-        const double a = -minusA;
-        angleTables.rotCos[h] = std::cos(minusA);
-        angleTables.rotSin[h] = std::sin(minusA);
-        angleTables.stepX[h] = 3 * std::cos(pi / 2 + a);
-        angleTables.stepY[h] = 3 * std::sin(pi / 2 + a);
-        angleTables.forwardX[h] = std::cos(pi / 2 + a);
-        angleTables.forwardY[h] = std::sin(pi / 2 + a);
-        angleTables.leftEdgeX[h] = 3 * std::cos(quarterPi + pi / 2 + a);
-        angleTables.leftEdgeY[h] = 3 * std::sin(quarterPi + pi / 2 + a);
-        angleTables.rightEdgeX[h] = 3 * std::cos(pi / 2 + a - quarterPi);
-        angleTables.rightEdgeY[h] = 3 * std::sin(pi / 2 + a - quarterPi);
-    }
-}
 
 void releaseWorld()
 {

@@ -18,7 +18,7 @@
 #include "script.h"
 #include "session.h"
 #include "shell/frame.h"
-#include "world/state.h"
+#include "records/state.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include "shell/game.h"
 #include "sim/motion.h"
 #include "world/reset.h"
-#include "world/state.h"
+#include "records/state.h"
 
 namespace {
 

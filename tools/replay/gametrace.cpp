@@ -2,7 +2,7 @@
 #include "gametrace.h"
 
 #include "shell/frame.h"
-#include "world/state.h"
+#include "records/state.h"
 
 TraceRecord currentTraceRecord(int32_t turn, const DrawTarget& frame)
 {
