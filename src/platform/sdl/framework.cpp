@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
@@ -499,6 +500,8 @@ void abortWithMessage(const char* text)
 
 int32_t keyHeld(int32_t scanCode)
 {
+    if (const HeldKeySource source = heldKeySource())
+        return source(scanCode);
     int keys = 0;
     const uint8_t* state = SDL_GetKeyboardState(&keys);
     return set1KeyHeld(state, keys, scanCode);
