@@ -94,16 +94,16 @@ void startSound()
 {
     soundStartup();
     sounds = SoundState{};
-    soundSetOption(3, 150);
-    soundSetOption(4, 4);
+    soundSetOption(soundOptionBufferMs, 150);
+    soundSetOption(soundOptionBlocks, 4);
     gameState.soundOn = 0;
     if (soundInit() == 0 || soundStartBackgroundPlay(100) == 0 || soundOpenChannels(5) == 0 ||
         soundSetAutoEffectChannels(0, 4) == 0)
         return;
-    sounds.explosionSample = soundLoadRawSample("explosi1.pcm", 1, 0);
+    sounds.explosionSample = soundLoadRawSample("explosi1.pcm", soundRawUnsigned8Mono, 0);
     if (sounds.explosionSample == 0)
         return;
-    sounds.laughSample = soundLoadRawSample("laugh1.pcm", 1, 1);
+    sounds.laughSample = soundLoadRawSample("laugh1.pcm", soundRawUnsigned8Mono, 1);
     if (sounds.laughSample == 0)
         return;
     sounds.laughPlay = soundPlaySample(sounds.laughSample, 4, 0, 22050, 64, surroundPanning);
