@@ -17,6 +17,7 @@
 #include "platform/sdl/display.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/windowicon.h"
 
 namespace {
 
@@ -257,6 +258,7 @@ bool createWindow(bool fullScreen)
         return false;
     s.fullScreen = fullScreen;
     SDL_SetWindowMinimumSize(s.window, frameWidth, frameHeight);
+    setWindowIcon(s.window);
     if (!createRenderer()) {
         SDL_DestroyWindow(s.window);
         s.window = nullptr;
