@@ -21,6 +21,7 @@
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/display.h"
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
@@ -33,7 +34,6 @@
 #include "version.h"
 #include "world/reset.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -14,13 +14,13 @@
 
 #include "platform/headless/headless.h"
 #include "poolcount.h"
+#include "records/state.h"
 #include "render/pools.h"
 #include "shell/game.h"
 #include "version.h"
 #include "sim/motion.h"
 #include "world/reset.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "generate.h"
 #include "levelcheck.h"
 #include "plan.h"
+#include "rings.h"
 #include "tree.h"
 
 namespace {
@@ -216,12 +217,69 @@ TEST(Compiler, RefusesBadPlansWithTheirLine) {
     }
 }
 
+// Every game starts the player at (50, 50): a plan must leave it in open space with room to turn.
+TEST(Compiler, RefusesAStartOutsideTheRoomsOrAgainstAWall) {
+    struct Case {
+        const char* text;
+        const char* error;   // "" when the start is fine
+    };
+    const Case cases[] = {
+        {"room\n 0 0 100 0 100 100 0 100\n", ""},
+        {"room\n 38 0 100 0 100 100 38 100\n", ""},   // exactly 12 from the west wall
+        {"room\n 39 0 100 0 100 100 39 100\n", "t.plan:2: the start (50, 50) is 11.0 units from this wall"},
+        {"room\n 100 0 200 0 200 100 100 100\n", "t.plan:1: the start (50, 50) lies outside every room"},
+        {"wall right\n 0 0 100 0\n", "t.plan:1: the start (50, 50) lies outside every room"},
+        {"# two rooms, the start in the second\nroom\n 200 0 300 0 300 100 200 100\n"
+         "room\n 0 0 100 0 100 100 0 100\n", ""},
+        {"room\n 0 0 200 0 200 200 0 200\npillar\n 30 30 70 30 70 70 30 70\n",
+         "t.plan:3: the start (50, 50) lies inside this pillar"},
+        {"room\n 0 0 200 0 200 200 0 200\npillar\n 58 40 80 40 80 60 58 60\n",
+         "t.plan:4: the start (50, 50) is 8.0 units from this wall"},
+    };
+    for (const Case& k : cases) {
+        Plan plan;
+        std::string error;
+        ASSERT_TRUE(parsePlan(k.text, "t.plan", &plan, &error)) << error;
+        const bool ok = checkStart(plan, "t.plan", &error);
+        if (*k.error == '\0') {
+            EXPECT_TRUE(ok) << k.text << " gave " << error;
+        } else {
+            EXPECT_FALSE(ok) << k.text;
+            EXPECT_EQ(error.rfind(k.error, 0), 0u) << k.text << " gave " << error;
+        }
+    }
+}
+
+TEST(RingSource, RefusesBadRingsWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"robot\n 0 0 10 0\nmonster\n 5 5\n", "r.txt:3: unknown keyword \"monster\" (robot)"},
+        {"Robot\n 0 0\n", "r.txt:1: unknown keyword \"Robot\" (robot)"},
+        {" 0 0\nrobot\n", "r.txt:1: points before any robot"},
+        {"robot speed=3\n 0 0\n", "r.txt:1: unknown option \"speed=3\""},
+        {"robot\n 0 0 10\n", "r.txt:2: points come in pairs"},
+        {"robot\n 0 0.5\n", "r.txt:2: coordinates must be integers"},
+        {"robot\n", "r.txt:1: a robot needs at least one point"},
+        {"# none\n", "r.txt:1: no robots"},
+    };
+    for (const Case& k : cases) {
+        std::vector<Ring> rings;
+        std::string error;
+        EXPECT_FALSE(parseRingSource(k.text, "r.txt", &rings, &error)) << k.text;
+        EXPECT_EQ(error.rfind(k.error, 0), 0u) << k.text << " gave " << error;
+    }
+}
+
 TEST(Compiler, GeneratedPlansCompileShallow) {
     for (const int64_t n : {100, 1000, 5000}) {
         Plan plan;
         Tree tree;
         std::string error;
         ASSERT_TRUE(parsePlan(generatePlan(n), "g.plan", &plan, &error)) << error;
+        EXPECT_TRUE(checkStart(plan, "g.plan", &error)) << error;
         EXPECT_NEAR(static_cast<double>(plan.walls.size()), static_cast<double>(n), 8.0);
         ASSERT_TRUE(buildTree(plan.walls, BuildOptions{}, "g.plan", &tree, &error)) << error;
         EXPECT_LT(tree.splits, n / 5);
@@ -280,6 +338,11 @@ TEST(CommandLine, SummaryAndRefusal) {
     std::FILE* written = std::fopen("bad.bsp", "r");
     EXPECT_EQ(written, nullptr) << "a refused plan writes no level";
     if (written) std::fclose(written);
+
+    ASSERT_TRUE(writeText("away.plan", "room\n 100 100 200 100 200 200 100 200\n"));
+    ToolRun away = runTool(std::string(SKELETON_BSPC) + " away.plan -o away.bsp");
+    EXPECT_EQ(away.status >> 8, 1);
+    EXPECT_EQ(away.out, "away.plan:1: the start (50, 50) lies outside every room\n");
 }
 
 TEST(CommandLine, GeneratesBenchmarkPlans) {

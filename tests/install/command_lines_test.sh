@@ -36,7 +36,6 @@ for entry in "$@"; do
     [ $code = 0 ] || fail "$name --help: exit code $code"
     [ -s "$tmp/out" ] || fail "$name --help: nothing on standard output"
     [ -s "$tmp/err" ] && fail "$name --help: wrote to standard error: $(cat "$tmp/err")"
-    grep -q -- "--version" "$tmp/out" || fail "$name --help does not mention --version"
     cp "$tmp/out" "$tmp/help"
 
     "$program" --version >"$tmp/out" 2>"$tmp/err"

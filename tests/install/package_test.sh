@@ -23,11 +23,11 @@ lintian --fail-on error,warning --display-level ">=info" --pedantic --color neve
 sed 's/^/lintian: /' "$work/lintian.txt"
 
 dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents.txt"
-for path in /usr/games/skeleton /usr/games/skeleton-replay /usr/games/skeleton-bspc /usr/games/skeleton-rings \
+for path in /usr/games/skeleton /usr/games/skeleton-replay /usr/games/skeleton-bspc /usr/games/skeleton-rings /usr/games/skeleton-demo \
             /usr/lib/games/skeleton/skeleton /usr/share/games/skeleton/test.bsp /usr/share/games/skeleton/gegner.dat \
             /usr/share/games/skeleton/wall.bmp /usr/share/games/skeleton/Cour14.fnt \
             /usr/share/games/skeleton/laugh1.pcm /usr/share/games/skeleton/explosi1.pcm \
-            /usr/share/man/man6/skeleton.6.gz /usr/share/doc/skeleton/copyright \
+            /usr/share/man/man6/skeleton.6.gz /usr/share/man/man6/skeleton-demo.6.gz /usr/share/doc/skeleton/copyright \
             /usr/share/applications/org.skeletongame.skeleton.desktop \
             /usr/share/metainfo/org.skeletongame.skeleton.metainfo.xml \
             /usr/share/icons/hicolor/48x48/apps/org.skeletongame.skeleton.png; do

@@ -9,9 +9,9 @@
 
 #include "gamefolder.h"
 #include "platform/headless/headless.h"
+#include "records/state.h"
 #include "shell/game.h"
 #include "world/reset.h"
-#include "world/state.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include <unistd.h>
 
 #include "platform/frame.h"
+#include "records/state.h"
+#include "records/view.h"
 #include "shell/game.h"
-#include "world/state.h"
 
 namespace fixture {
 
@@ -145,10 +146,7 @@ void placePlayer(double x, double y, int32_t heading)
     player.x = x;
     player.y = y;
     player.heading = heading;
-    player.r00 = angleTables.rotCos[heading];
-    player.r01 = -angleTables.rotSin[heading];
-    player.r10 = angleTables.rotSin[heading];
-    player.r11 = angleTables.rotCos[heading];
+    setViewFromHeading();
     player.forwardOffset = angleTables.forwardX[heading] * x + angleTables.forwardY[heading] * y;
 }
 

@@ -9,12 +9,12 @@
 
 #include "platform/assets.h"
 #include "platform/headless/headless.h"
+#include "records/state.h"
 #include "render/draworder.h"
 #include "render/pools.h"
 #include "support/fixture.h"
 #include "world/reset.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 

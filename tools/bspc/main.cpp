@@ -93,7 +93,7 @@ int compile(const Options& o) {
     if (!readTextFile(o.plan, &text)) return refuse(o.plan + ": cannot read the plan", exitNoInput);
     Plan plan;
     Tree tree;
-    if (!parsePlan(text, o.plan, &plan, &error)) return refuse(error);
+    if (!parsePlan(text, o.plan, &plan, &error) || !checkStart(plan, o.plan, &error)) return refuse(error);
     if (!buildTree(plan.walls, BuildOptions{}, o.plan, &tree, &error)) return refuse(error);
     if (!writeFile(o.output, writeTree(tree))) return refuse(o.output + ": cannot write the level", exitCantCreate);
     const double ms =

@@ -81,6 +81,9 @@ bool parseRingSource(const std::string& text, const std::string& name, std::vect
             }
             continue;
         }
+        const char first = tokens[0][0];
+        if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))
+            return fail(line, "unknown keyword \"" + tokens[0] + "\" (robot)");
         if (!active) return fail(line, "points before any robot");
         if (tokens.size() % 2 != 0) return fail(line, "points come in pairs: x y");
         for (size_t t = 0; t < tokens.size(); t += 2) {

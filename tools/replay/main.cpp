@@ -11,13 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gametrace.h"
 #include "output.h"
 #include "platform/headless/headless.h"
 #include "script.h"
-#include "shell/frame.h"
 #include "shell/game.h"
 #include "version.h"
-#include "world/state.h"
 
 namespace {
 
@@ -311,30 +310,12 @@ bool feedTurn(int32_t turn, headless::TurnInput& input)
     return true;
 }
 
-TraceRecord recordOf(int32_t turn)
-{
-    TraceRecord r;
-    r.turn = turn;
-    r.x = player.x;
-    r.y = player.y;
-    r.heading = player.heading;
-    r.life = player.life;
-    r.robotsLeft = gameState.robotsLeft;
-    r.robotsTotal = gameState.robotsTotal;
-    r.detail = gameState.detailLevel;
-    r.wallCollision = gameState.wallCollision;
-    r.godMode = gameState.godMode;
-    r.fps = fpsShown;
-    r.frame = hashFrame(headless::frame());
-    return r;
-}
-
 void observeTurn(int32_t turn)
 {
     replay.lastTurn = turn;
     replay.finished = std::chrono::steady_clock::now();
     if (replay.trace != nullptr) {
-        const std::string line = formatTraceLine(recordOf(turn));
+        const std::string line = formatTraceLine(currentTraceRecord(turn, headless::frame()));
         if (std::fputs(line.c_str(), replay.trace) < 0)
             failOutput(replay.tracePath + ": cannot write the trace");
     }

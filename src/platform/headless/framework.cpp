@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
 #include "platform/framework.h"
 #include "platform/frame.h"
@@ -257,6 +258,8 @@ void abortWithMessage(const char* text)
 
 int32_t keyHeld(int32_t scanCode)
 {
+    if (const HeldKeySource source = heldKeySource())
+        return source(scanCode);
     return scanCode >= 0 && scanCode < 256 && state().held[scanCode] ? 1 : 0;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "records/palette.h"
 #include "version.h"
 
 namespace {
@@ -20,14 +21,16 @@ namespace {
 constexpr int32_t width = 800;
 constexpr int32_t height = 500;
 
-// Palette layout. The game overwrites 100..187 (grey ramp of the robots) and
-// 252..255 (HUD colours) at every reset, so the texture stays out of them.
-constexpr int32_t brickLevels = 24;     // tones per brick colour, dark to light
+// Palette layout: the texture's runs of the palette table. The game
+// overwrites its own runs (the robots' grey ramp, the HUD colours) at every
+// reset, so the texture stays out of them.
 constexpr int32_t brickColours = 4;     // ramps at 0, 24, 48, 72
-constexpr int32_t mortarFirst = 188;    // 32 tones of mortar, 188..219
-constexpr int32_t mortarLevels = 32;
-constexpr int32_t clinkerFirst = 220;   // 32 tones of dark burnt brick, 220..251
-constexpr int32_t clinkerLevels = 32;
+constexpr int32_t brickLevels = brickRamps.count / brickColours;   // tones per brick colour, dark to light
+constexpr int32_t mortarFirst = mortarRamp.first;     // tones of mortar
+constexpr int32_t mortarLevels = mortarRamp.count;
+constexpr int32_t clinkerFirst = clinkerRamp.first;   // tones of dark burnt brick
+constexpr int32_t clinkerLevels = clinkerRamp.count;
+static_assert(brickLevels * brickColours == brickRamps.count);
 
 struct Rgb {
     int32_t r, g, b;
@@ -166,7 +169,7 @@ BrickLook brickLook(int32_t course, int32_t brick) {
         look = {clinkerFirst, clinkerLevels, hashRange(course, brick, 3, 14, 20)};
     } else {
         const int32_t colour = pick < 52 ? 0 : pick < 72 ? 1 : pick < 86 ? 2 : 3;
-        look = {colour * brickLevels, brickLevels, hashRange(course, brick, 3, 11, 16)};
+        look = {brickRamps.first + colour * brickLevels, brickLevels, hashRange(course, brick, 3, 11, 16)};
     }
     return look;
 }
