@@ -6,7 +6,7 @@ skeleton_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 skeleton_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev libfreetype-dev
                    libpng-dev googletest libgtest-dev libbenchmark-dev xvfb xauth fonts-dejavu-core
-                   x11-utils xdotool openbox wmctrl)
+                   x11-utils x11-apps xdotool openbox wmctrl)
 
 skeleton_missing_packages() {
     local p missing=()

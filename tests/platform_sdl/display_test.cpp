@@ -3,7 +3,9 @@
 // scale with decorations and the software-rasteriser test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/display.h"
@@ -37,27 +39,40 @@ TEST(SdlSoftwareDisplay, ColourTableFollowsTheWindowsFormat)
 }
 
 // Every output pixel is the frame's pixel under it at the scale; padding
-// beyond each row is left alone.
+// beyond each row is left alone. Destinations whose rows start 16-byte
+// aligned take the streaming stores at scales 1 and 2, others the plain
+// loop: both are checked, with widths that leave a tail.
 TEST(SdlSoftwareDisplay, ScalingWhileConvertingRepeatsEachPixelAsABlock)
 {
     uint32_t table[256];
     for (uint32_t i = 0; i < 256; ++i)
         table[i] = 0xff000000u | i * 0x010203u;
-    const int32_t width = 7, height = 3, sourcePitch = 9;
-    std::vector<uint8_t> source(static_cast<size_t>(sourcePitch) * height, 0xee);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            source[static_cast<size_t>(y) * sourcePitch + x] = static_cast<uint8_t>(y * 40 + x * 3);
-    for (const int32_t scale : {1, 2, 3, 4}) {
-        const int32_t pitch = width * scale * 4 + 20;
-        std::vector<uint8_t> out(static_cast<size_t>(pitch) * height * scale, 0xcd);
-        convertScaled(source.data(), sourcePitch, width, height, table, scale, out.data(), pitch);
-        for (int32_t y = 0; y < height * scale; ++y) {
-            for (int32_t x = 0; x < width * scale; ++x)
-                ASSERT_EQ(pixelAt(out, pitch, x, y), table[source[(y / scale) * sourcePitch + x / scale]])
-                    << "scale " << scale << " at " << x << "," << y;
-            for (int32_t pad = width * scale * 4; pad < pitch; ++pad)
-                ASSERT_EQ(out[static_cast<size_t>(y) * pitch + pad], 0xcd) << "scale " << scale << " row " << y;
+    for (const int32_t width : {7, 8, 13}) {
+        const int32_t height = 3, sourcePitch = 17;
+        std::vector<uint8_t> source(static_cast<size_t>(sourcePitch) * height, 0xee);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                source[static_cast<size_t>(y) * sourcePitch + x] = static_cast<uint8_t>(y * 40 + x * 3);
+        for (const int32_t scale : {1, 2, 3, 4}) {
+            for (const bool aligned : {false, true}) {
+                const int32_t rowBytes = width * scale * 4;
+                const int32_t pitch = aligned ? (rowBytes + 15) / 16 * 16 + 16 : rowBytes + 20;
+                std::vector<uint8_t> storage(static_cast<size_t>(pitch) * height * scale + 32, 0xcd);
+                const size_t skew = aligned ? (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16 : 1;
+                uint8_t* out = storage.data() + skew;
+                convertScaled(source.data(), sourcePitch, width, height, table, scale, out, pitch);
+                const std::vector<uint8_t> image(out, out + static_cast<size_t>(pitch) * height * scale);
+                const std::string what = "width " + std::to_string(width) + " scale " + std::to_string(scale) +
+                                         (aligned ? " aligned" : " unaligned");
+                for (int32_t y = 0; y < height * scale; ++y) {
+                    for (int32_t x = 0; x < width * scale; ++x)
+                        ASSERT_EQ(pixelAt(image, pitch, x, y),
+                                  table[source[(y / scale) * sourcePitch + x / scale]])
+                            << what << " at " << x << "," << y;
+                    for (int32_t pad = rowBytes; pad < pitch; ++pad)
+                        ASSERT_EQ(image[static_cast<size_t>(y) * pitch + pad], 0xcd) << what << " row " << y;
+                }
+            }
         }
     }
 }

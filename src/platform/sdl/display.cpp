@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void buildColourTable(const uint8_t* palette, uint32_t* table)
 {
     for (int32_t i = 0; i < 256; ++i) {
@@ -47,14 +51,6 @@ namespace {
 // One frame row into one output row, each pixel repeated scale times.
 void convertRowScaled(const uint8_t* in, int32_t width, const uint32_t* table, int32_t scale, uint8_t* row)
 {
-    if (scale == 2) {
-        for (int32_t x = 0; x < width; ++x) {
-            const uint64_t pixel = table[in[x]];
-            const uint64_t pair = pixel | pixel << 32;
-            std::memcpy(row + x * 8, &pair, 8);
-        }
-        return;
-    }
     for (int32_t x = 0; x < width; ++x) {
         const uint32_t pixel = table[in[x]];
         uint8_t* block = row + static_cast<std::ptrdiff_t>(x) * scale * 4;
@@ -63,11 +59,68 @@ void convertRowScaled(const uint8_t* in, int32_t width, const uint32_t* table, i
     }
 }
 
+#if defined(__SSE2__)
+// The window's pixels are read by the display server, not by us: stores
+// that bypass the cache leave it to the game and take half the time of
+// ordinary ones. Rows must start 16-byte aligned; the last pixels that do
+// not fill 16 bytes go the plain way.
+bool streamable(const uint8_t* destination, int32_t destinationPitch)
+{
+    return reinterpret_cast<uintptr_t>(destination) % 16 == 0 && destinationPitch % 16 == 0;
+}
+
+void streamRow(const uint8_t* in, int32_t width, const uint32_t* table, int32_t scale, uint8_t* row,
+               uint8_t* secondRow)
+{
+    int32_t x = 0;
+    if (scale == 1) {
+        for (; x + 4 <= width; x += 4) {
+            const __m128i pixels = _mm_set_epi32(static_cast<int>(table[in[x + 3]]), static_cast<int>(table[in[x + 2]]),
+                                                 static_cast<int>(table[in[x + 1]]), static_cast<int>(table[in[x]]));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(row + x * 4), pixels);
+        }
+    } else {
+        for (; x + 2 <= width; x += 2) {
+            const int first = static_cast<int>(table[in[x]]);
+            const int second = static_cast<int>(table[in[x + 1]]);
+            const __m128i pixels = _mm_set_epi32(second, second, first, first);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(row + x * 8), pixels);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(secondRow + x * 8), pixels);
+        }
+    }
+    convertRowScaled(in + x, width - x, table, scale, row + x * scale * 4);
+    if (scale == 2)
+        convertRowScaled(in + x, width - x, table, scale, secondRow + x * scale * 4);
+}
+
+// Scales 1 and 2 (1x and 2x windows and full screens up to 1920x1080).
+bool convertStreaming(const uint8_t* source, int32_t sourcePitch, int32_t width, int32_t height,
+                      const uint32_t* table, int32_t scale, uint8_t* destination, int32_t destinationPitch)
+{
+    if (scale > 2 || !streamable(destination, destinationPitch))
+        return false;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* in = source + static_cast<std::ptrdiff_t>(y) * sourcePitch;
+        uint8_t* row = destination + static_cast<std::ptrdiff_t>(y) * scale * destinationPitch;
+        streamRow(in, width, table, scale, row, row + destinationPitch);
+    }
+    _mm_sfence();
+    return true;
+}
+#else
+bool convertStreaming(const uint8_t*, int32_t, int32_t, int32_t, const uint32_t*, int32_t, uint8_t*, int32_t)
+{
+    return false;
+}
+#endif
+
 }  // namespace
 
 void convertScaled(const uint8_t* source, int32_t sourcePitch, int32_t width, int32_t height,
                    const uint32_t* table, int32_t scale, uint8_t* destination, int32_t destinationPitch)
 {
+    if (convertStreaming(source, sourcePitch, width, height, table, scale, destination, destinationPitch))
+        return;
     if (scale <= 1) {
         convertFrame(source, sourcePitch, width, height, table, destination, destinationPitch);
         return;

@@ -380,6 +380,7 @@ bool sdlFullScreen() { return sdl().fullScreen; }
 const char* sdlPacingName() { return presenterPacingName(); }
 const char* sdlDisplayPath() { return presenterDescription(); }
 void sdlKeepRendererAlways(bool always) { keepRendererAlways(always); }
+const PresentTimes& sdlPresentTimes() { return presenterTimes(); }
 
 // --- The framework ---------------------------------------------------------------
 

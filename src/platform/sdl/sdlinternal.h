@@ -5,6 +5,8 @@
 #include <SDL_surface.h>
 #include <SDL_video.h>
 
+#include "platform/sdl/present.h"
+
 SDL_Window* sdlWindow();
 // The renderer where the GPU scales the frame, else none.
 SDL_Renderer* sdlRenderer();
@@ -15,6 +17,8 @@ bool sdlFullScreen();
 const char* sdlPacingName();
 // The renderer and the way the frame takes to the screen, in words.
 const char* sdlDisplayPath();
+// Time spent converting, presenting and waiting so far.
+const PresentTimes& sdlPresentTimes();
 // Before the display mode is set: true keeps an accelerated renderer even
 // where it rasterises in software, to compare that way with drawing into
 // the window.
