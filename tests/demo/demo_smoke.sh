@@ -86,7 +86,9 @@ xdotool keydown space; sleep 0.3; xdotool keyup space
 xdotool keyup Up
 xdotool key F12
 sleep 0.3
-xdotool key alt+Return
+# c and Alt+Enter at once, most often in one turn: the live game must apply
+# them in the order a replay does (the switch, then the press).
+xdotool key --delay 0 c alt+Return
 sleep 0.3
 xdotool keydown Right; sleep 0.2; xdotool keyup Right
 xdotool key Escape
