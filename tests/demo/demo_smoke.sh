@@ -123,15 +123,13 @@ play=$!
 pids+=($play)
 window=$(findWindow)
 [ -n "$window" ] || fail "no window titled skeleton while playing"
-sleep 0.5
-if xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; then
-    fail "the playback is not in a window"
-fi
+fullScreen() { xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
+waitFor '! fullScreen' || fail "the playback is not in a window"
 # The viewer's own Alt+Enter changes the display, not the game shown.
 xdotool windowfocus --sync $window 2>/dev/null
 xdotool key alt+Return
 if [ $withWm = 1 ]; then
-    waitFor 'xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN' ||
+    waitFor fullScreen ||
         fail "Alt+Enter during the playback did not switch to full screen"
 fi
 limit=$(( turns / 60 + 15 ))
