@@ -4,13 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "world/reset.h"
-#include "world/state.h"
+#include "records/angles.h"
+#include "records/state.h"
 #include "world/textscan.h"
-
-double faceNormalX[8];
-double faceNormalY[8];
-double cornerShade[8];
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "sim/motion.h"
 #include "world/bsp.h"
 #include "world/robots.h"
-#include "world/state.h"
+#include "records/state.h"
 
 namespace {
 

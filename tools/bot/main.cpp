@@ -11,7 +11,7 @@
 #include "bot.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
-#include "world/state.h"
+#include "records/state.h"
 #include "version.h"
 
 namespace {
