@@ -7,6 +7,7 @@
 #include "world/reset.h"
 #include "world/state.h"
 #include "world/textscan.h"
+#include "world/trig.h"
 
 double faceNormalX[8];
 double faceNormalY[8];
@@ -115,9 +116,9 @@ void fillShapeTables()
 {
     for (int32_t k = 0; k < 8; ++k) {
         const double normalAngle = (22.5 + 45 * k) * pi / 180;
-        faceNormalX[k] = std::cos(normalAngle);
-        faceNormalY[k] = std::sin(normalAngle);
-        cornerShade[k] = 101 + 42.5 * (std::cos(45 * k * pi / 180) + 1);
+        faceNormalX[k] = roundedCos(normalAngle);
+        faceNormalY[k] = roundedSin(normalAngle);
+        cornerShade[k] = 101 + 42.5 * (roundedCos(45 * k * pi / 180) + 1);
     }
 }
 
