@@ -14,6 +14,8 @@
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
 #include "poolcount.h"
+#include "records/state.h"
+#include "records/view.h"
 #include "render/pools.h"
 #include "shell/frame.h"
 #include "shell/game.h"
@@ -21,7 +23,6 @@
 #include "world/bsp.h"
 #include "world/reset.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
@@ -112,10 +113,7 @@ void prepareProcess()
 void setHeading(int32_t heading)
 {
     player.heading = heading;
-    player.r00 = angleTables.rotCos[heading];
-    player.r01 = -angleTables.rotSin[heading];
-    player.r10 = angleTables.rotSin[heading];
-    player.r11 = angleTables.rotCos[heading];
+    setViewFromHeading();
 }
 
 // What resetWorld builds, from the two accepted files and without the font.

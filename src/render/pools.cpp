@@ -3,10 +3,10 @@
 
 #include <cstddef>
 
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
-#include "world/state.h"
 
 namespace {
 

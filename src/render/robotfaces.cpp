@@ -4,15 +4,15 @@
 #include <cstring>
 
 #include "platform/frame.h"
+#include "records/robot.h"
+#include "records/screen.h"
+#include "records/state.h"
 #include "render/clamped.h"
 #include "render/coverage.h"
-#include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
 constexpr int32_t faceCount = 8;
-constexpr double columnLimit = 200000000.0;
 
 // The outward normal of face i points to the player's side of its plane.
 bool facesTowards(const Robot* robot, int32_t i)
@@ -45,8 +45,7 @@ void paintFace(Robot* robot, int32_t i)
     }
 }
 
-constexpr int32_t screenWidth = 640;
-constexpr int32_t lastRow = 479;
+constexpr int32_t lastRow = screenHeight - 1;
 
 // The rows of one face column, clamped to the screen: top..bottom, empty
 // when bottom < top.
@@ -147,8 +146,8 @@ void projectRobot(Robot* robot)
         robot->viewVertices[i].y = depth;
         // Far off to the side a corner may project beyond any column; it is
         // held where the screen-range comparisons still work.
-        robot->screenVertices[i].x = truncClamped(focal * lateral / depth, -columnLimit, columnLimit) + 320;
-        robot->screenVertices[i].y = truncClamped(z * focal / depth, -columnLimit, columnLimit) + 240;
+        robot->screenVertices[i].x = truncClamped(focal * lateral / depth, -projectionLimit, projectionLimit) + centreColumn;
+        robot->screenVertices[i].y = truncClamped(z * focal / depth, -projectionLimit, projectionLimit) + horizonRow;
     }
 
     robot->firstX = robot->screenVertices[0].x;
@@ -202,8 +201,8 @@ void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
         bottomStep = (static_cast<double>(screen[b + 8].y) - static_cast<double>(screen[a + 8].y)) / width;
     }
 
-    if (xR >= 640) {
-        xR = 639;
+    if (xR >= screenWidth) {
+        xR = screenWidth - 1;
     }
     if (xL < 0) {
         shade = shade - xL * shadeStep;
@@ -226,8 +225,8 @@ void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
     const int32_t count = xR - xL + 1;
     for (int32_t i = 0; i < count; ++i) {
         colours[i] = static_cast<uint8_t>(truncClamped(shade, 0, 255));
-        const int32_t rowBottom = truncClamped(bottom, -columnLimit, columnLimit);
-        const int32_t rowTop = truncClamped(top, -columnLimit, columnLimit);
+        const int32_t rowBottom = truncClamped(bottom, -projectionLimit, projectionLimit);
+        const int32_t rowTop = truncClamped(top, -projectionLimit, projectionLimit);
         runs[i].top = static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
         runs[i].bottom = static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
         shade += shadeStep;

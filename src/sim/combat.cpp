@@ -1,9 +1,9 @@
 // Robot sight that costs life, and the player's shot.
 #include "sim/combat.h"
 
-#include "world/bsp.h"
-#include "world/robots.h"
-#include "world/state.h"
+#include "records/bspnode.h"
+#include "records/robot.h"
+#include "records/state.h"
 
 namespace {
 

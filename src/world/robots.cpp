@@ -4,14 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "world/reset.h"
-#include "world/state.h"
+#include "records/angles.h"
+#include "records/state.h"
 #include "world/textscan.h"
-#include "world/trig.h"
-
-double faceNormalX[8];
-double faceNormalY[8];
-double cornerShade[8];
+#include "records/trig.h"
 
 namespace {
 

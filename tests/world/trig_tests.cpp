@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "world/reset.h"
-#include "world/trig.h"
+#include "records/angles.h"
+#include "records/trig.h"
 
 #ifdef SKELETON_HAVE_QUAD
 #include <quadmath.h>

@@ -1,12 +1,13 @@
 // Reads level plans: rooms, pillars and open walls as polylines of integer points.
 #include "plan.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "tokens.h"
 
 namespace {
 
@@ -45,32 +46,6 @@ struct Reader {
         return false;
     }
 };
-
-std::vector<std::string> tokensOf(const std::string& line) {
-    std::string text = line.substr(0, line.find('#'));
-    std::istringstream in(text);
-    std::vector<std::string> tokens;
-    std::string token;
-    while (in >> token) tokens.push_back(token);
-    return tokens;
-}
-
-bool parseInteger(const std::string& token, int64_t* value) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0' || errno == ERANGE) return false;
-    *value = v;
-    return true;
-}
-
-bool parseReal(const std::string& token, double* value) {
-    char* end = nullptr;
-    const double v = std::strtod(token.c_str(), &end);
-    if (end == token.c_str() || *end != '\0' || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
 
 // Twice the signed area: positive when the points run counter-clockwise.
 __int128 doubleArea(const Statement& s) {
@@ -111,6 +86,7 @@ bool finishStatement(Reader& r, Statement& s) {
     }
     Polyline shape;
     shape.xs = s.xs, shape.ys = s.ys, shape.closed = s.closed, shape.line = s.line;
+    shape.pillar = s.closed && s.facing == Facing::outward;
     r.plan->polylines.push_back(shape);
 
     // Edge e joins point e and point e+1 (mod n) as written; walk them in reading order.
@@ -186,7 +162,52 @@ bool startsWithLetter(const std::string& token) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// Even-odd test of a closed polyline; points on its edges count as inside,
+// which is harmless since the clearance test refuses them anyway.
+bool encloses(const Polyline& shape, double px, double py) {
+    bool inside = false;
+    const size_t n = shape.xs.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = static_cast<double>(shape.xs[i]), yi = static_cast<double>(shape.ys[i]);
+        const double xj = static_cast<double>(shape.xs[j]), yj = static_cast<double>(shape.ys[j]);
+        if ((yi > py) != (yj > py) && px < xj + (py - yj) * (xi - xj) / (yi - yj)) inside = !inside;
+    }
+    return inside;
+}
+
+double distanceToWall(const Wall& w, double px, double py) {
+    const double ex = static_cast<double>(w.x2 - w.x1), ey = static_cast<double>(w.y2 - w.y1);
+    const double qx = px - static_cast<double>(w.x1), qy = py - static_cast<double>(w.y1);
+    const double t = std::clamp((qx * ex + qy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+    return std::hypot(qx - t * ex, qy - t * ey);
+}
+
 }  // namespace
+
+bool checkStart(const Plan& plan, const std::string& name, std::string* error) {
+    Reader r{name, nullptr, error};
+    const double x = startX, y = startY;
+    bool inRoom = false;
+    for (const Polyline& shape : plan.polylines) {
+        if (!shape.closed) continue;
+        if (shape.pillar && encloses(shape, x, y))
+            return r.fail(shape.line, "the start (50, 50) lies inside this pillar");
+        inRoom = inRoom || (!shape.pillar && encloses(shape, x, y));
+    }
+    if (!inRoom) {
+        const int32_t line = plan.polylines.empty() ? 1 : plan.polylines.front().line;
+        return r.fail(line, "the start (50, 50) lies outside every room");
+    }
+    for (const Wall& w : plan.walls) {
+        const double d = distanceToWall(w, x, y);
+        if (d < startClearance) {
+            char what[128];
+            std::snprintf(what, sizeof what, "the start (50, 50) is %.1f units from this wall; it needs 12", d);
+            return r.fail(w.line, what);
+        }
+    }
+    return true;
+}
 
 int64_t gcd64(int64_t a, int64_t b) {
     if (a < 0) a = -a;

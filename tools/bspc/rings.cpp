@@ -1,25 +1,17 @@
 // Turns ring sources into gegner.dat, cutting long sides into legs the robots walk at a steady pace.
 #include "rings.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+
+#include "tokens.h"
 
 namespace {
 
 struct Corner {
     int64_t x, y;
 };
-
-bool parseInteger(const std::string& token, int64_t* value) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0' || errno == ERANGE) return false;
-    *value = v;
-    return true;
-}
 
 // Cuts the closed ring of corners into waypoints no more than step apart.
 Ring ringOf(const std::vector<Corner>& corners, double step) {
@@ -66,9 +58,7 @@ bool parseRingSource(const std::string& text, const std::string& name, std::vect
     };
     while (std::getline(in, lineText)) {
         ++line;
-        std::istringstream words(lineText.substr(0, lineText.find('#')));
-        std::vector<std::string> tokens;
-        for (std::string t; words >> t;) tokens.push_back(t);
+        const std::vector<std::string> tokens = tokensOf(lineText);
         if (tokens.empty()) continue;
         if (tokens[0] == "robot") {
             if (!finish()) return false;
@@ -81,6 +71,9 @@ bool parseRingSource(const std::string& text, const std::string& name, std::vect
             }
             continue;
         }
+        const char first = tokens[0][0];
+        if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))
+            return fail(line, "unknown keyword \"" + tokens[0] + "\" (robot)");
         if (!active) return fail(line, "points before any robot");
         if (tokens.size() % 2 != 0) return fail(line, "points come in pairs: x y");
         for (size_t t = 0; t < tokens.size(); t += 2) {

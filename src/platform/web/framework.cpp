@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/common/handlers.h"
+#include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
@@ -26,18 +28,8 @@ constexpr double turnPeriodMs = 1000.0 / 60.0;
 // frames jitter by a millisecond or two around a 60 Hz display's.
 constexpr double earlyToleranceMs = 4.0;
 
-struct Handlers {
-    void (*draw)() = nullptr;
-    void (*update)() = nullptr;
-    void (*keyDown)(const InputEvent&) = nullptr;
-    void (*mouseDown)(const InputEvent&) = nullptr;
-    void (*modeSwitch)(int32_t, int32_t) = nullptr;
-    int32_t (*suspend)(int32_t) = nullptr;
-    void (*activate)(int32_t) = nullptr;
-};
-
 struct Web {
-    Handlers handlers;
+    FrameworkHandlers handlers;
     DrawTarget* current = nullptr;       // what startFramework's reference points to
     bool started = false;
     bool modeSet = false;
@@ -396,6 +388,8 @@ void abortWithMessage(const char* text)
 
 int32_t keyHeld(int32_t scanCode)
 {
+    if (const HeldKeySource source = heldKeySource())
+        return source(scanCode);
     return scanCode > 0 && scanCode < 256 && state().held[scanCode] ? 1 : 0;
 }
 

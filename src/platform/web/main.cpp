@@ -6,19 +6,17 @@
 // same line skeleton-replay writes.
 #include <emscripten.h>
 
-#include <cinttypes>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "gametrace.h"
+#include "output.h"
 #include "platform/frame.h"
 #include "platform/web/web.h"
 #include "script.h"
-#include "shell/frame.h"
 #include "shell/game.h"
-#include "world/state.h"
 
 namespace {
 
@@ -69,42 +67,13 @@ bool parseArguments(int argc, char** argv, Options* o)
     return true;
 }
 
-std::string jsonNumber(double value)
-{
-    if (!std::isfinite(value))
-        return "null";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
-uint64_t hashFrame(const DrawTarget& target)
-{
-    uint64_t hash = 0xcbf29ce484222325ull;   // FNV-1a 64-bit
-    if (target.pixels == nullptr)
-        return 0;
-    for (int32_t row = 0; row < 480; ++row) {
-        const uint8_t* pixel = target.pixels + static_cast<size_t>(row) * target.bytesPerLine;
-        for (int32_t column = 0; column < 640; ++column) {
-            hash ^= pixel[column];
-            hash *= 0x100000001b3ull;
-        }
-    }
-    return hash;
-}
-
-// The state after a turn, in skeleton-replay's trace format.
+// The state after a turn, in skeleton-replay's trace format, without its newline.
 std::string stateLine(int32_t turn)
 {
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "{\"turn\":%d,\"x\":%s,\"y\":%s,\"heading\":%d,\"life\":%d,\"robotsLeft\":%d,"
-                  "\"robotsTotal\":%d,\"detail\":%d,\"wallCollision\":%d,\"godMode\":%d,\"fps\":%d,"
-                  "\"frame\":\"%016" PRIx64 "\"}",
-                  turn, jsonNumber(player.x).c_str(), jsonNumber(player.y).c_str(), player.heading, player.life,
-                  gameState.robotsLeft, gameState.robotsTotal, gameState.detailLevel, gameState.wallCollision,
-                  gameState.godMode, fpsShown, hashFrame(web::frame()));
-    return text;
+    std::string line = formatTraceLine(currentTraceRecord(turn, web::frame()));
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    return line;
 }
 
 bool readWholeFile(const char* name, std::string* text)

@@ -10,21 +10,27 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "records/palette.h"
+#include "version.h"
 
 namespace {
 
 constexpr int32_t width = 800;
 constexpr int32_t height = 500;
 
-// Palette layout. The game overwrites 100..187 (grey ramp of the robots) and
-// 252..255 (HUD colours) at every reset, so the texture stays out of them.
-constexpr int32_t brickLevels = 24;     // tones per brick colour, dark to light
+// Palette layout: the texture's runs of the palette table. The game
+// overwrites its own runs (the robots' grey ramp, the HUD colours) at every
+// reset, so the texture stays out of them.
 constexpr int32_t brickColours = 4;     // ramps at 0, 24, 48, 72
-constexpr int32_t mortarFirst = 188;    // 32 tones of mortar, 188..219
-constexpr int32_t mortarLevels = 32;
-constexpr int32_t clinkerFirst = 220;   // 32 tones of dark burnt brick, 220..251
-constexpr int32_t clinkerLevels = 32;
+constexpr int32_t brickLevels = brickRamps.count / brickColours;   // tones per brick colour, dark to light
+constexpr int32_t mortarFirst = mortarRamp.first;     // tones of mortar
+constexpr int32_t mortarLevels = mortarRamp.count;
+constexpr int32_t clinkerFirst = clinkerRamp.first;   // tones of dark burnt brick
+constexpr int32_t clinkerLevels = clinkerRamp.count;
+static_assert(brickLevels * brickColours == brickRamps.count);
 
 struct Rgb {
     int32_t r, g, b;
@@ -163,7 +169,7 @@ BrickLook brickLook(int32_t course, int32_t brick) {
         look = {clinkerFirst, clinkerLevels, hashRange(course, brick, 3, 14, 20)};
     } else {
         const int32_t colour = pick < 52 ? 0 : pick < 72 ? 1 : pick < 86 ? 2 : 3;
-        look = {colour * brickLevels, brickLevels, hashRange(course, brick, 3, 11, 16)};
+        look = {brickRamps.first + colour * brickLevels, brickLevels, hashRange(course, brick, 3, 11, 16)};
     }
     return look;
 }
@@ -273,20 +279,34 @@ std::vector<uint8_t> encodeBmp(const Image& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skeleton-texgen OUT.bmp\n");
+    const char* const usage = "usage: skeleton-texgen OUT.bmp\n       skeleton-texgen --help | --version\n";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\nPaints the brick wall texture of skeleton (800x500, 8 bits per pixel,\n"
+                        "its palette the game's) and writes it to OUT.bmp.\n\n"
+                        "  --help     show this text\n  --version  show the version\n", usage);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("skeleton-texgen %s\n", skeletonVersion);
+            return 0;
+        }
+    }
+    // A word that looks like an option is one we do not know, never a file to overwrite.
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "skeleton-texgen: %s\n%s", argc != 2 ? "give one output file" : "unknown option", usage);
         return 64;
     }
     const std::vector<uint8_t> bytes = encodeBmp(makeWall());
     std::FILE* file = std::fopen(argv[1], "wb");
     if (!file) {
         std::perror(argv[1]);
-        return 1;
+        return 73;
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written) {
         std::perror(argv[1]);
-        return 1;
+        return 73;
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Sine and cosine in double-double arithmetic (about 104 bits), rounded once
 // at the end: the result is the correctly rounded value unless the true one
 // lies within about 2^-100 of a halfway point between two doubles.
-#include "world/trig.h"
+#include "records/trig.h"
 
 #include <cmath>
 
