@@ -21,6 +21,7 @@ target_include_directories(game_platform INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 add_subdirectory(src/version)
 add_subdirectory(src/platform/web)
+add_subdirectory(src/records)
 add_subdirectory(src/world)
 add_subdirectory(src/render)
 add_subdirectory(src/sim)
