@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -156,7 +157,8 @@ TEST_P(ResetExit, EndsWithItsMessageAndCode)
     GetParam().prepare();
     EXPECT_EXIT(
         {
-            std::freopen("stdout.txt", "w", stdout);
+            if (std::freopen("stdout.txt", "w", stdout) == nullptr)
+                std::abort();
             fixture::startGame();
         },
         testing::ExitedWithCode(GetParam().code), GetParam().stderrPattern);

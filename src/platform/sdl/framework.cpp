@@ -20,6 +20,7 @@
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/windowicon.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ bool createWindow(bool fullScreen)
     s.fitting = !fullScreen;
     showCursorFor(fullScreen);
     SDL_SetWindowMinimumSize(s.window, frameWidth, frameHeight);
+    setWindowIcon(s.window);
     if (!openPresenter(s.window, s.options.directDraw != 0)) {
         SDL_DestroyWindow(s.window);
         s.window = nullptr;
