@@ -31,6 +31,7 @@
 #include "sim/combat.h"
 #include "sim/motion.h"
 #include "sim/patrol.h"
+#include "version.h"
 #include "world/reset.h"
 #include "world/robots.h"
 
@@ -627,6 +628,9 @@ int measureWorldHere(const Paths& paths, const char* dir, const std::string& kin
 
 }  // namespace
 
+constexpr char benchUsage[] = "usage: skeleton-bench [--data DIR] [--no-callgrind] [--no-scaling]\n"
+                              "       skeleton-bench --help | --version\n";
+
 int main(int argc, char** argv)
 {
     Paths paths;
@@ -640,8 +644,16 @@ int main(int argc, char** argv)
             paths.scaling = false;
         else if (word == "--data" && i + 1 < argc)
             paths.data = argv[++i];
-        else {
-            std::fputs("usage: skeleton-bench [--data DIR] [--no-callgrind] [--no-scaling]\n", stderr);
+        else if (word == "--help") {
+            std::printf("%s\nTimes the frame's stages, the kernels, the timedemo and the scaling with\n"
+                        "walls and robots, and prints the table. Figures only.\n",
+                        benchUsage);
+            return 0;
+        } else if (word == "--version") {
+            std::printf("skeleton-bench %s\n", skeletonVersion);
+            return 0;
+        } else {
+            std::fprintf(stderr, "skeleton-bench: unknown option %s\n%s", word.c_str(), benchUsage);
             return 64;
         }
     }

@@ -3,12 +3,12 @@
 # display (with openbox when installed), keys from xdotool, SDL's dummy
 # audio, and a home folder of its own so no picture lands in the real one.
 #
-# A game played with g, t, c, walking, turning, fire and F12 is recorded;
-# the recording replays headless to the live trace (every key but fps and
-# frame), plays back in a window to the same trace and ends by itself; the
-# picture is a 640x480 palette PNG in ~/Pictures/skeleton/. Then F12 in the
-# game itself, into the folder user-dirs.dirs names, and into a folder that
-# cannot be made.
+# A game played with g, t, c, walking, turning, fire, F12 and Alt+Enter is
+# recorded; the recording replays headless to the live trace (every key but
+# fps and frame), plays back in a window to the same trace (the viewer's
+# Alt+Enter changing nothing) and ends by itself; the picture is a 640x480
+# palette PNG in ~/Pictures/skeleton/. Then F12 in the game itself, into the
+# folder user-dirs.dirs names, and into a folder that cannot be made.
 #
 # Usage: demo_smoke.sh DEMO GAME REPLAY DATA    Exit code 77: skipped.
 set -u
@@ -44,7 +44,9 @@ display=$(timeout 10 head -1 "$tmp/displayfd")
 export DISPLAY=:$display SDL_AUDIODRIVER=dummy HOME=$tmp/home
 unset XDG_CONFIG_HOME XDG_PICTURES_DIR
 mkdir -p "$HOME"
+withWm=0
 if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
+    withWm=1
     openbox >"$tmp/openbox.out" 2>&1 &
     pids+=($!)
     for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
@@ -84,6 +86,10 @@ xdotool keydown space; sleep 0.3; xdotool keyup space
 xdotool keyup Up
 xdotool key F12
 sleep 0.3
+# c and Alt+Enter at once, most often in one turn: the live game must apply
+# them in the order a replay does (the switch, then the press).
+xdotool key --delay 0 c alt+Return
+sleep 0.3
 xdotool keydown Right; sleep 0.2; xdotool keyup Right
 xdotool key Escape
 for _ in $(seq 100); do kill -0 $rec 2>/dev/null || break; sleep 0.05; done
@@ -93,7 +99,7 @@ code=$?
 [ $code = 0 ] || fail "recording ended with code $code"
 turns=$(wc -l <"$tmp/live.jsonl")
 say "recorded $turns turns in $(grep -vc '^#' "$tmp/game.txt") lines"
-for token in '+g' '+t' '+c' ' up' ' left' ' fire' ' right' '+esc'; do
+for token in '+g' '+t' '+c' ' up' ' left' ' fire' ' right' '+altenter' '+esc'; do
     grep -q -- "$token" "$tmp/game.txt" || fail "the recording lacks $token: $(cat "$tmp/game.txt")"
 done
 tail -1 "$tmp/game.txt" | grep -q '+esc$' || fail "the recording does not end with Esc"
@@ -117,9 +123,14 @@ play=$!
 pids+=($play)
 window=$(findWindow)
 [ -n "$window" ] || fail "no window titled skeleton while playing"
-sleep 0.5
-if xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; then
-    fail "the playback is not in a window"
+fullScreen() { xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
+waitFor '! fullScreen' || fail "the playback is not in a window"
+# The viewer's own Alt+Enter changes the display, not the game shown.
+xdotool windowfocus --sync $window 2>/dev/null
+xdotool key alt+Return
+if [ $withWm = 1 ]; then
+    waitFor fullScreen ||
+        fail "Alt+Enter during the playback did not switch to full screen"
 fi
 limit=$(( turns / 60 + 15 ))
 for _ in $(seq $(( limit * 10 ))); do kill -0 $play 2>/dev/null || break; sleep 0.1; done

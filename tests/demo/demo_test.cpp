@@ -239,6 +239,24 @@ TEST_F(DemoSession, AnAbruptEndLeavesEveryFinishedTurn)
     EXPECT_EQ(readText(recording), "50 up\n1 +c\n148 left\n");
 }
 
+// A recording that cannot be written costs a message; the game plays on to
+// its end, which then reports the failure.
+TEST_F(DemoSession, ARecordingThatStopsBeingWrittenEndsWithCode73)
+{
+    keyboard = Keyboard{parseScript("20 up\n1 +esc\n").script};
+    ScriptRecording recording;
+    std::string error;
+    ASSERT_TRUE(openRecording(&recording, "/dev/full", "", &error)) << error;
+    DemoSetup setup;
+    setup.recording = &recording;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(setup, pressKeys, out + "/live.jsonl"), demoExitCantCreate);
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(messages, "skeleton-demo: /dev/full: cannot write the recording: No space left on device\n");
+    EXPECT_EQ(lineCount(readText(out + "/live.jsonl")), 21u);
+    closeRecording(&recording);
+}
+
 TEST(ScriptRecorder, RunsGrowInPlaceAndPressesStartALine)
 {
     char pattern[] = "/tmp/skeleton-recorder-XXXXXX";

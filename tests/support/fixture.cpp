@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
-#include <unistd.h>
 
 #include "platform/frame.h"
 #include "records/state.h"
@@ -31,23 +29,6 @@ void put32(std::string& out, uint32_t value)
 }
 
 }  // namespace
-
-ScratchDir::ScratchDir()
-{
-    char pattern[] = "/tmp/skeleton-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    previous_ = std::filesystem::current_path().string();
-    std::filesystem::current_path(path_);
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
 
 void writeFile(const std::string& name, const std::string& content)
 {

@@ -2,12 +2,12 @@
 #include "plan.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "tokens.h"
 
 namespace {
 
@@ -46,32 +46,6 @@ struct Reader {
         return false;
     }
 };
-
-std::vector<std::string> tokensOf(const std::string& line) {
-    std::string text = line.substr(0, line.find('#'));
-    std::istringstream in(text);
-    std::vector<std::string> tokens;
-    std::string token;
-    while (in >> token) tokens.push_back(token);
-    return tokens;
-}
-
-bool parseInteger(const std::string& token, int64_t* value) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0' || errno == ERANGE) return false;
-    *value = v;
-    return true;
-}
-
-bool parseReal(const std::string& token, double* value) {
-    char* end = nullptr;
-    const double v = std::strtod(token.c_str(), &end);
-    if (end == token.c_str() || *end != '\0' || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
 
 // Twice the signed area: positive when the points run counter-clockwise.
 __int128 doubleArea(const Statement& s) {

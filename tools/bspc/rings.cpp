@@ -1,25 +1,17 @@
 // Turns ring sources into gegner.dat, cutting long sides into legs the robots walk at a steady pace.
 #include "rings.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+
+#include "tokens.h"
 
 namespace {
 
 struct Corner {
     int64_t x, y;
 };
-
-bool parseInteger(const std::string& token, int64_t* value) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0' || errno == ERANGE) return false;
-    *value = v;
-    return true;
-}
 
 // Cuts the closed ring of corners into waypoints no more than step apart.
 Ring ringOf(const std::vector<Corner>& corners, double step) {
@@ -66,9 +58,7 @@ bool parseRingSource(const std::string& text, const std::string& name, std::vect
     };
     while (std::getline(in, lineText)) {
         ++line;
-        std::istringstream words(lineText.substr(0, lineText.find('#')));
-        std::vector<std::string> tokens;
-        for (std::string t; words >> t;) tokens.push_back(t);
+        const std::vector<std::string> tokens = tokensOf(lineText);
         if (tokens.empty()) continue;
         if (tokens[0] == "robot") {
             if (!finish()) return false;

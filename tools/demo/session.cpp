@@ -12,11 +12,12 @@
 #include "platform/common/heldkeys.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
+#include "records/screen.h"
+#include "records/state.h"
 #include "shell/frame.h"
 #include "shell/game.h"
 #include "sim/motion.h"
 #include "world/reset.h"
-#include "records/state.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ void demoDraw()
 void playInAWindow()
 {
     DisplayMode mode;
-    if (findDisplayMode(&mode, 640, 480, 8) != 0)
+    if (findDisplayMode(&mode, screenWidth, screenHeight, 8) != 0)
         setDisplayMode(mode, 1, 2, 1);
 }
 

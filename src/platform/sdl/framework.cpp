@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/common/handlers.h"
 #include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
 #include "platform/frame.h"
@@ -19,6 +20,7 @@
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/windowicon.h"
 
 namespace {
 
@@ -34,20 +36,10 @@ constexpr Uint32 fitWindowMs = 2000;    // how long after a switch the window ma
 constexpr int32_t guessedBorderWidth = 8;
 constexpr int32_t guessedBorderHeight = 40;
 
-struct Handlers {
-    void (*draw)() = nullptr;
-    void (*update)() = nullptr;
-    void (*keyDown)(const InputEvent&) = nullptr;
-    void (*mouseDown)(const InputEvent&) = nullptr;
-    void (*modeSwitch)(int32_t, int32_t) = nullptr;
-    int32_t (*suspend)(int32_t) = nullptr;
-    void (*activate)(int32_t) = nullptr;
-};
-
 struct Sdl {
     DriverOptions options;
     std::string title;
-    Handlers handlers;
+    FrameworkHandlers handlers;
     DrawTarget* current = nullptr;     // what startFramework's reference points to
     bool started = false;
     SDL_Window* window = nullptr;
@@ -201,6 +193,7 @@ bool createWindow(bool fullScreen)
     s.fitting = !fullScreen;
     showCursorFor(fullScreen);
     SDL_SetWindowMinimumSize(s.window, frameWidth, frameHeight);
+    setWindowIcon(s.window);
     if (!openPresenter(s.window, s.options.directDraw != 0)) {
         SDL_DestroyWindow(s.window);
         s.window = nullptr;
@@ -245,7 +238,7 @@ void confirmExit()
 
 void keyDown(const SDL_KeyboardEvent& key)
 {
-    const Handlers& handlers = sdl().handlers;
+    const FrameworkHandlers& handlers = sdl().handlers;
     if (key.repeat != 0)
         return;
     const SDL_Scancode scancode = key.keysym.scancode;
@@ -346,7 +339,7 @@ bool handleScreenEvent(const SDL_Event& event)
 
 void handleEvent(const SDL_Event& event)
 {
-    const Handlers& handlers = sdl().handlers;
+    const FrameworkHandlers& handlers = sdl().handlers;
     if (handleScreenEvent(event))
         return;
     switch (event.type) {

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "version.h"
+
 namespace {
 
 constexpr int32_t rate = 22050;
@@ -292,8 +294,25 @@ std::vector<uint8_t> toUnsigned8(const std::vector<double>& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "laugh") != 0 && std::strcmp(argv[1], "explosion") != 0)) {
-        std::fprintf(stderr, "usage: skeleton-soundgen laugh|explosion OUT.pcm\n");
+    const char* const usage =
+        "usage: skeleton-soundgen laugh|explosion OUT.pcm\n       skeleton-soundgen --help | --version\n";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\nSynthesises one of the game's two sounds, the laugh that loops while\n"
+                        "the game runs or the explosion of a shot, and writes it to OUT.pcm as raw\n"
+                        "unsigned 8-bit mono samples at 22050 Hz.\n\n"
+                        "  --help     show this text\n  --version  show the version\n", usage);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("skeleton-soundgen %s\n", skeletonVersion);
+            return 0;
+        }
+    }
+    if (argc != 3 || (std::strcmp(argv[1], "laugh") != 0 && std::strcmp(argv[1], "explosion") != 0) ||
+        argv[2][0] == '-') {
+        std::fprintf(stderr, "skeleton-soundgen: %s\n%s",
+                     argc != 3 ? "give a sound and an output file" : "the sound is laugh or explosion", usage);
         return 64;
     }
     const bool laugh = std::strcmp(argv[1], "laugh") == 0;
@@ -301,12 +320,12 @@ int main(int argc, char** argv) {
     std::FILE* file = std::fopen(argv[2], "wb");
     if (!file) {
         std::perror(argv[2]);
-        return 1;
+        return 73;
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written) {
         std::perror(argv[2]);
-        return 1;
+        return 73;
     }
     return 0;
 }

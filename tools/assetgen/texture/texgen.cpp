@@ -10,9 +10,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "records/palette.h"
+#include "version.h"
 
 namespace {
 
@@ -277,20 +279,34 @@ std::vector<uint8_t> encodeBmp(const Image& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: skeleton-texgen OUT.bmp\n");
+    const char* const usage = "usage: skeleton-texgen OUT.bmp\n       skeleton-texgen --help | --version\n";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\nPaints the brick wall texture of skeleton (800x500, 8 bits per pixel,\n"
+                        "its palette the game's) and writes it to OUT.bmp.\n\n"
+                        "  --help     show this text\n  --version  show the version\n", usage);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("skeleton-texgen %s\n", skeletonVersion);
+            return 0;
+        }
+    }
+    // A word that looks like an option is one we do not know, never a file to overwrite.
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "skeleton-texgen: %s\n%s", argc != 2 ? "give one output file" : "unknown option", usage);
         return 64;
     }
     const std::vector<uint8_t> bytes = encodeBmp(makeWall());
     std::FILE* file = std::fopen(argv[1], "wb");
     if (!file) {
         std::perror(argv[1]);
-        return 1;
+        return 73;
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written) {
         std::perror(argv[1]);
-        return 1;
+        return 73;
     }
     return 0;
 }
