@@ -86,7 +86,9 @@ xdotool keydown space; sleep 0.3; xdotool keyup space
 xdotool keyup Up
 xdotool key F12
 sleep 0.3
-xdotool key alt+Return
+# c and Alt+Enter at once, most often in one turn: the live game must apply
+# them in the order a replay does (the switch, then the press).
+xdotool key --delay 0 c alt+Return
 sleep 0.3
 xdotool keydown Right; sleep 0.2; xdotool keyup Right
 xdotool key Escape
@@ -121,15 +123,13 @@ play=$!
 pids+=($play)
 window=$(findWindow)
 [ -n "$window" ] || fail "no window titled skeleton while playing"
-sleep 0.5
-if xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; then
-    fail "the playback is not in a window"
-fi
+fullScreen() { xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
+waitFor '! fullScreen' || fail "the playback is not in a window"
 # The viewer's own Alt+Enter changes the display, not the game shown.
 xdotool windowfocus --sync $window 2>/dev/null
 xdotool key alt+Return
 if [ $withWm = 1 ]; then
-    waitFor 'xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN' ||
+    waitFor fullScreen ||
         fail "Alt+Enter during the playback did not switch to full screen"
 fi
 limit=$(( turns / 60 + 15 ))
