@@ -14,6 +14,7 @@
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
 #include "poolcount.h"
+#include "records/screen.h"
 #include "records/state.h"
 #include "records/view.h"
 #include "render/pools.h"
@@ -103,7 +104,7 @@ void prepareProcess()
     if (target != nullptr)
         return;
     headless::reset();
-    createSoftFrame(640, 480);
+    createSoftFrame(screenWidth, screenHeight);
     target = &softKit().target;
     gameState.drawTargetRef = &target;
     fillAngleTables();
@@ -126,7 +127,7 @@ void buildWorld(BspNode* root, const RobotSet& robots, Controls* controls)
     gameState.bspRoot = root;
     gameState.hudFont = nullptr;
     gameState.wallTexture = memoryTexture();
-    gameState.screenPitch = 640;
+    gameState.screenPitch = screenWidth;
     gameState.screenBytesPerPixel = 1;
     gameState.fpsTime = 0;
     buildFramePools(static_cast<int64_t>(drawLinksPerRobot) * robots.count);

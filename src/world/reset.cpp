@@ -102,6 +102,8 @@ void releaseWorld()
 void resetWorld()
 {
     releaseWorld();
+    // The numbers of the steps stay in one column.
+    // clang-format off
     loadHudFont();                                         // 1
     fillAngleTables();                                     // 2
     loadRobots();                                          // 3
@@ -123,4 +125,5 @@ void resetWorld()
     applyPalette(256, 0, 1);
     if (directAccessType(target) == 0)                     // 15
         abortWithMessage("This program requires a linear access surface");
+    // clang-format on
 }

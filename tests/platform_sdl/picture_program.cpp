@@ -2,10 +2,13 @@
 // uses every palette entry on the screen (full screen, Alt+Enter for a
 // window) until Esc; "compare" reads a screenshot of the window (xwd's
 // format) and checks that it is that frame scaled by the whole factor,
-// pixel for pixel, centred, black around it.
+// pixel for pixel, centred, black around it, also after the renderer's
+// texture and device were lost.
 //
 //   picture_program show [--renderer] [game options...]
 //   picture_program compare SHOT.xwd
+#include <SDL.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +56,15 @@ void draw()
             frame.pixels[y * frame.bytesPerLine + x] = patternIndex(x, y);
     unlockFrame();
     showFrame(1);
-    if (++frames != 10)
+    ++frames;
+    // The picture must survive what a driver may do to the renderer: its
+    // texture lost, or the whole device.
+    if (frames == 4 || frames == 6) {
+        SDL_Event event{};
+        event.type = frames == 4 ? SDL_RENDER_TARGETS_RESET : SDL_RENDER_DEVICE_RESET;
+        SDL_PushEvent(&event);
+    }
+    if (frames != 10)
         return;
     std::printf("path %s\n", sdlDisplayPath());
     std::fflush(stdout);

@@ -183,9 +183,13 @@ bool drawableSurface(const SDL_Surface* surface)
 bool openWindowSurface()
 {
     Presenter& p = presenter();
-    // SDL would otherwise put a GPU texture behind the window's surface,
-    // which is the very scaling in software we avoid.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // On X11, SDL would otherwise put a GPU texture behind the window's
+    // surface instead of X's shared memory: the very rasteriser we avoid.
+    // Other drivers (Wayland, KMS) have only that texture, copied 1:1.
+    // SDL reads the hint once, at the first window surface.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Surface* surface = SDL_GetWindowSurface(p.window);
     if (surface == nullptr || !drawableSurface(surface))
         return false;
