@@ -7,6 +7,7 @@
 #include "records/angles.h"
 #include "records/state.h"
 #include "world/textscan.h"
+#include "records/trig.h"
 
 namespace {
 
@@ -111,9 +112,9 @@ void fillShapeTables()
 {
     for (int32_t k = 0; k < 8; ++k) {
         const double normalAngle = (22.5 + 45 * k) * pi / 180;
-        faceNormalX[k] = std::cos(normalAngle);
-        faceNormalY[k] = std::sin(normalAngle);
-        cornerShade[k] = 101 + 42.5 * (std::cos(45 * k * pi / 180) + 1);
+        faceNormalX[k] = roundedCos(normalAngle);
+        faceNormalY[k] = roundedSin(normalAngle);
+        cornerShade[k] = 101 + 42.5 * (roundedCos(45 * k * pi / 180) + 1);
     }
 }
 
