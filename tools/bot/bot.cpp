@@ -33,7 +33,9 @@ constexpr int32_t memoryTurns = 600;    // a robot seen this long ago is still w
 constexpr int32_t staleTurns = 150;     // a place in sight not looked at for this long may hide a robot
 constexpr double watchRange = 320;      // places farther than this are not worth a glance
 constexpr int32_t never = -1000000;
-constexpr int32_t lostTurns = 45;   // a robot out of view this long is looked for afresh
+constexpr int32_t lostTurns = 45;
+constexpr int32_t stalemateTurns = 120;
+constexpr int32_t lookoutLimit = 150;     // turns of looking about in one place   // a fight this long with no shot: close in   // a robot out of view this long is looked for afresh
 
 struct Segment {
     double x1, y1, x2, y2;
@@ -476,7 +478,13 @@ private:
         }
         if (watchLost())
             return;
-        if (lookout_ >= 0 && (!hunting() || turn_ - lookedRound_ < 120)) {
+        // Looking about has its time; then walk on, and look about again somewhere else.
+        if (std::hypot(player.x - lookedFromX_, player.y - lookedFromY_) > 40) {
+            lookedFromX_ = player.x, lookedFromY_ = player.y;
+            lookoutTurns_ = 0;
+        }
+        if (lookout_ >= 0 && lookoutTurns_ < lookoutLimit && (!hunting() || turn_ - lookedRound_ < 120)) {
+            ++lookoutTurns_;
             // Turn to the places in sight not looked at lately before walking on.
             const int32_t steps = turnSteps(indexOfHeading(player.heading), lookout_);
             if (steps != 0) {
@@ -513,7 +521,19 @@ private:
         const Sighting& s = memory_[chosen];
         const double distance = std::hypot(s.x - player.x, s.y - player.y);
         if (!s.visible) {
-            follow(s);   // it slipped out of view: the gun stays where it will show again
+            if (turn_ - fightStart_ < stalemateTurns) {
+                follow(s);   // it slipped out of view: the gun stays where it will show again
+                return;
+            }
+            // It keeps showing itself too briefly to hit: go to where it was seen.
+            if (hunting_ != chosen) {
+                hunting_ = chosen;
+                goal_ = map_.nearestOpen(s.x, s.y);
+                if (goal_ >= 0)
+                    goalField_ = distancesFrom(map_, goal_);
+                replanAt_ = turn_ + 300;
+            }
+            travel();
             return;
         }
         const int32_t behind = std::abs(
@@ -735,6 +755,8 @@ private:
     std::vector<uint8_t> placeOpen_;
     int32_t lookout_ = -1;          // the heading index the look-out turns to
     int32_t lookedRound_ = never;   // the last hit from off screen
+    int32_t lookoutTurns_ = 0;      // turns spent looking about near (lookedFromX_, lookedFromY_)
+    double lookedFromX_ = 0, lookedFromY_ = 0;
     std::vector<Trail> trail_;
     std::vector<int32_t> held_;
     std::vector<double> goalField_;
