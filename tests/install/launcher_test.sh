@@ -96,7 +96,8 @@ has data-beats-environment "folder $work/complete"
 
 # Shipped levels.
 run list 0 / --list-levels
-[ "$out" = "arena" ] || fail "list: '$out', expected only arena"
+# arena, and the levels we ship (data/levels), in name order.
+[ "$out" = "$(printf '%s\n' arena bastion gauntlet intro)" ] || fail "list: '$out', expected arena and the shipped levels"
 run level 5 / --level arena
 has level "file test.bsp $installed/levels/arena/test.bsp"
 has level "file laugh1.pcm $installed/laugh1.pcm"
