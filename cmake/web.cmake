@@ -2,7 +2,7 @@
 # web platform, one program for the page, nothing else. FreeType comes from
 # its own emcmake build (./web makes it); SDL, libpng and the test tools are
 # not part of it.
-option(SKELETON_WEB_SIMD "Compile for WebAssembly SIMD (the wall columns' SSE2 path through emscripten's SSE2 emulation)" ON)
+option(SKELETON_WEB_SIMD "Compile for WebAssembly SIMD (the wall columns' SSE2 rows through emscripten's SSE2 headers)" ON)
 
 find_package(Freetype REQUIRED)
 # Truncating conversions as single instructions (every browser with
