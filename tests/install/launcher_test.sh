@@ -119,7 +119,7 @@ mv "$work/Cour14.fnt" "$installed/Cour14.fnt"
 
 # Usage errors: one line saying what, then the usage; exit 64.
 for bad in "--data" "--level" "--data= " "--level ../../../etc" "--level nosuch" "--level unfinished" \
-           "--data $mine --level arena" "--record a --play b"; do
+           "--data $mine --level arena" "--record a --play b" "--trace t.jsonl" "--play a --trace"; do
     read -ra words <<<"$bad"
     run "usage $bad" 64 / "${words[@]}"
     [ "$(sed -n 2p <<<"$out" | cut -c1-15)" = "usage: skeleton" ] || fail "usage $bad: no usage after the message: $out"
@@ -138,6 +138,9 @@ run record 5 "$work" --record take.txt -novga
 has record "folder $installed"
 [ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --record|word $work/take.txt|word -novga|" ] ||
     fail "record: $out"
+run record-trace 5 "$work" --record take.txt --trace=live.jsonl
+[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --record|word $work/take.txt|word --trace|word $work/live.jsonl|" ] ||
+    fail "record-trace: $out"
 run play 5 / --play /tmp/take.txt --data "$mine"
 [ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word /tmp/take.txt|" ] || fail "play: $out"
 has play "file test.bsp $mine/test.bsp"

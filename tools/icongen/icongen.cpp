@@ -17,14 +17,13 @@ constexpr int32_t largestSize = 1024;
 
 const char* const usage = "usage: skeleton-icongen SIZE OUT.png\n";
 
-const char* const help =
-    "\n"
-    "Paints the icon of skeleton (a robot down a brick corridor, under the\n"
-    "crosshair) at SIZE x SIZE pixels, 1 to 1024, and writes it to OUT.png as\n"
-    "8-bit RGBA. The build makes the desktop's hicolor sizes with it.\n"
-    "\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+const char* const help = "\n"
+                         "Paints the icon of skeleton (a robot down a brick corridor, under the\n"
+                         "crosshair) at SIZE x SIZE pixels, 1 to 1024, and writes it to OUT.png as\n"
+                         "8-bit RGBA. The build makes the desktop's hicolor sizes with it.\n"
+                         "\n"
+                         "  --help     show this text\n"
+                         "  --version  show the version\n";
 
 bool parseSize(const char* text, int32_t* size)
 {
@@ -36,7 +35,7 @@ bool parseSize(const char* text, int32_t* size)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -52,8 +51,8 @@ int main(int argc, char** argv)
     }
     int32_t size = 0;
     if (argc != 3 || !parseSize(argv[1], &size)) {
-        std::fprintf(stderr, "skeleton-icongen: %s\n%s", argc != 3 ? "give a size and a file" : "SIZE is 1 to 1024",
-                     usage);
+        std::fprintf(stderr, "skeleton-icongen: %s\n%s",
+                     argc != 3 ? "give a size and a file" : "SIZE is 1 to 1024", usage);
         return exitUsage;
     }
     const std::vector<uint8_t> pixels = paintIcon(size);

@@ -107,7 +107,7 @@ uint8_t toByte(double value)
     return static_cast<uint8_t>(std::clamp(value, 0.0, 1.0) * 255 + 0.5);
 }
 
-}  // namespace
+}   // namespace
 
 std::vector<uint8_t> paintIcon(int32_t size)
 {
@@ -119,7 +119,8 @@ std::vector<uint8_t> paintIcon(int32_t size)
             Colour sum{0, 0, 0, 0};
             for (int32_t sy = 0; sy < samplesPerSide; ++sy) {
                 for (int32_t sx = 0; sx < samplesPerSide; ++sx) {
-                    const Point p{(x + (sx + 0.5) / samplesPerSide) / size, (y + (sy + 0.5) / samplesPerSide) / size};
+                    const Point p{(x + (sx + 0.5) / samplesPerSide) / size,
+                                  (y + (sy + 0.5) / samplesPerSide) / size};
                     const Colour c = pictureAt(p, lineWidth);
                     sum.r += c.r * c.a * weight;
                     sum.g += c.g * c.a * weight;

@@ -149,12 +149,14 @@
     document.getElementById("again").hidden = !again;
     document.getElementById("shipped").hidden = !shipped;
     message.hidden = false;
+    view.classList.add("over");
     page.message = text ? `${title}\n${text}` : title;
     (again ? document.getElementById("again") : document.getElementById("shipped")).focus();
   }
 
   function hideMessage() {
     message.hidden = true;
+    view.classList.remove("over");
     page.message = null;
   }
 

@@ -32,4 +32,4 @@ void shutDownAudio();
 void listenToKeys();
 void stopListening();
 
-}  // namespace webplatform
+}   // namespace webplatform
