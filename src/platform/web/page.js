@@ -32,6 +32,7 @@
     timedemo: null,         // {turns, ms, fps, line}
     firstFrameMs: null,     // time from the page's start to its first frame
     frames: 0,
+    strayFrames: 0,
     scale: 1,
     fullScreenRequests: 0,
     variant: null,          // simd or plain
@@ -89,7 +90,10 @@
   layout();
 
   function putFrame(game, pixels, width, height) {
-    if (game !== current) return;
+    if (game !== current) {
+      page.strayFrames += 1;   // a game that should have stopped: never seen, counted for the tests
+      return;
+    }
     context.putImageData(new ImageData(pixels, width, height), 0, 0);
     page.frames += 1;
     if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
@@ -348,6 +352,7 @@
       }
     }
     game.exited = true;
+    game.cancelled = true;
     silence(game);
   }
 
@@ -377,7 +382,8 @@
       args.push("--script", "/replay.txt", "--ms-per-turn", params.get("ms-per-turn") || "16", "--trace");
       if (params.has("timedemo")) args.push("--timedemo");
     }
-    const game = {module: null, out: [], err: [], fatal: null, exited: false, scripted: script !== null};
+    const game = {module: null, out: [], err: [], fatal: null, exited: false, cancelled: false,
+                  scripted: script !== null};
     current = game;
     const options = {
       arguments: args,
@@ -402,6 +408,8 @@
         return {};
       },
       preRun: [(module) => {
+        // Another game was started while this one loaded: it never runs.
+        if (game.cancelled) throw new Error("another game started");
         module.FS.mkdir("/game");
         for (const [name, bytes] of files) module.FS.writeFile(`/game/${name}`, bytes);
         if (script !== null) module.FS.writeFile("/replay.txt", script);
