@@ -29,7 +29,9 @@
     exitCode: null,
     message: null,          // the text of the message shown, if any
     trace: [],              // a replay's trace lines
-    timedemo: null,         // {turns, ms, fps, line}
+    timedemo: null,         // {turns, ms, fps, line} of the last run
+    timedemos: [],          // every run's, with ?runs=N
+
     firstFrameMs: null,     // time from the page's start to its first frame
     frames: 0,
     strayFrames: 0,
@@ -46,6 +48,9 @@
   let current = null;       // the running game: its module and what it printed
   let source = {kind: "shipped"};
   if (params.has("level")) source = {kind: "level", name: params.get("level")};
+  // ?runs=N repeats a timedemo: the first run also pays for the browser's
+  // compilation of the hot code, later ones show the game as it plays on.
+  const timedemoRuns = Math.max(1, Math.min(20, Number(params.get("runs")) || 1));
   const fetched = new Map();   // url -> bytes, so that a restart loads nothing again
 
   // --- Which module: WebAssembly SIMD where the browser has it ---------------------
@@ -307,9 +312,11 @@
     game.exited = true;
     silence(game);
     page.exitCode = status;
-    if (status === 0 && game.scripted) {
+    if (status === 0 && game.scripted && page.timedemo && page.timedemos.length < timedemoRuns) {
+      setTimeout(() => start(), 0);   // the next run, on the module compiled once and warmed up
+    } else if (status === 0 && game.scripted) {
       page.state = "finished";
-      say(page.timedemo ? page.timedemo.line : `The replay ran to its end.`);
+      say(page.timedemo ? page.timedemos.map((t) => t.line).join("; ") : `The replay ran to its end.`);
     } else if (status === 0) {
       page.state = "ended";
       showMessage("The game has ended.", "", {again: true, shipped: source.kind !== "shipped"});
@@ -337,6 +344,7 @@
       timedemoDone: (turns, ms) => {
         const fps = ms > 0 ? turns * 1000 / ms : 0;
         page.timedemo = {turns, ms, fps, line: `${turns} turns in ${Math.round(ms)} ms: ${fps.toFixed(1)} fps`};
+        page.timedemos.push(page.timedemo);
         console.log(page.timedemo.line);
       },
     };
