@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "render/drawable.h"
+#include "render/lastpainter.h"
 #include "render/robotfaces.h"
 #include "world/bsp.h"
 #include "world/robots.h"
@@ -63,8 +64,14 @@ void rewindDrawLinks()
 
 void drawInOrder()
 {
+    // The order first, then the painting: painting changes nothing the order
+    // depends on. The queue stays chained through drawNext from its first
+    // entry, in the order its entries were taken.
+    Drawable* const first = drawQueueHead;
     while (drawQueueHead != nullptr) {
-        drawQueueHead->draw();
+        if (!lastPainterPainting) {
+            drawQueueHead->draw();
+        }
         for (DrawLink* link = drawQueueHead->successors; link != nullptr; link = link->next) {
             Drawable* target = link->target;
             target->predecessorCount -= 1;
@@ -73,6 +80,9 @@ void drawInOrder()
             }
         }
         drawQueueHead = drawQueueHead->drawNext;
+    }
+    if (lastPainterPainting) {
+        paintByLastPainter(first);
     }
 }
 

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int32_t faceCount = 8;
 constexpr double columnLimit = 200000000.0;
 
 // The outward normal of face i points to the player's side of its plane.
@@ -47,13 +46,6 @@ void paintFace(Robot* robot, int32_t i)
 
 constexpr int32_t screenWidth = 640;
 constexpr int32_t lastRow = 479;
-
-// The rows of one face column, clamped to the screen: top..bottom, empty
-// when bottom < top.
-struct ColumnRun {
-    int16_t top;
-    int16_t bottom;
-};
 
 // Two stores of N bytes, the second ending at width: they overlap for
 // widths below 2N and write the same bytes where they do.
@@ -183,7 +175,7 @@ void drawRobotFaces(Robot* robot, int32_t k)
     }
 }
 
-void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
+int32_t faceColumns(const Robot* robot, int32_t a, int32_t b, FaceColumns& face)
 {
     const ScreenPoint* screen = robot->screenVertices;
     int32_t xL = screen[a].x;
@@ -211,28 +203,68 @@ void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
         bottom = bottom - xL * bottomStep;
         xL = 0;
     }
-    const DrawTarget* target = currentDrawTarget();
-    if (target == nullptr || target->pixels == nullptr) {
-        return;
-    }
-    uint8_t* pixels = target->pixels;
+    face.first = xL;
+    face.count = 0;
     if (xL > xR) {
-        return;
+        return 0;   // nothing of the face is on the screen
     }
     // Each column's colour and rows with the running values stepped column
-    // by column; then the runs are painted.
-    ColumnRun runs[screenWidth];
-    uint8_t colours[screenWidth];
+    // by column.
     const int32_t count = xR - xL + 1;
     for (int32_t i = 0; i < count; ++i) {
-        colours[i] = static_cast<uint8_t>(truncClamped(shade, 0, 255));
+        face.colours[i] = static_cast<uint8_t>(truncClamped(shade, 0, 255));
         const int32_t rowBottom = truncClamped(bottom, -columnLimit, columnLimit);
         const int32_t rowTop = truncClamped(top, -columnLimit, columnLimit);
-        runs[i].top = static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
-        runs[i].bottom = static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
+        face.runs[i].top = static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
+        face.runs[i].bottom = static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
         shade += shadeStep;
         top += topStep;
         bottom += bottomStep;
     }
-    paintRuns(pixels, xL, runs, colours, count);
+    face.count = count;
+    return count;
+}
+
+void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
+{
+    const DrawTarget* target = currentDrawTarget();
+    if (target == nullptr || target->pixels == nullptr) {
+        return;
+    }
+    FaceColumns face;
+    if (faceColumns(robot, a, b, face) > 0) {
+        paintRuns(target->pixels, face.first, face.runs, face.colours, face.count);
+    }
+}
+
+int32_t facePaintOrder(const Robot* robot, const bool away[faceCount], FacePaint order[faceCount])
+{
+    // The faces turned from the player in ascending order, then those turned
+    // towards it in descending order, as drawRobotFaces's recursion paints them.
+    bool towards[faceCount];
+    for (int32_t i = 0; i < faceCount; ++i) {
+        towards[i] = facesTowards(robot, i);
+    }
+    int32_t n = 0;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (int32_t k = 0; k < faceCount; ++k) {
+            const int32_t i = pass == 0 ? k : faceCount - 1 - k;
+            if (towards[i] != (pass == 1) || away[i]) {
+                continue;
+            }
+            const int32_t j = (i + 1) % faceCount;
+            const bool iFirst = robot->screenVertices[i].x <= robot->screenVertices[j].x;
+            order[n].a = iFirst ? i : j;
+            order[n].b = iFirst ? j : i;
+            ++n;
+        }
+    }
+    return n;
+}
+
+void facesAwayFromView(bool away[faceCount])
+{
+    for (int32_t i = 0; i < faceCount; ++i) {
+        away[i] = facesAway(i);
+    }
 }
