@@ -43,11 +43,12 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr const char* usage =
-    "usage: skeleton-bench [--data DIR] [--pairs N] [--no-callgrind] [--no-scaling]\n"
+    "usage: skeleton-bench [--data DIR] [--pairs N] [--no-callgrind] [--no-scaling] [--wall-shot FILE]\n"
     "  --data DIR       the game folder of the walk (default: the classic level)\n"
     "  --pairs N        A B pairs behind every ratio, at least 5 (default 7)\n"
     "  --no-callgrind   leave out the instruction counts\n"
     "  --no-scaling     leave out the tables of growing worlds\n"
+    "  --wall-shot FILE save the full-screen wall frame as a PNG\n"
     "  --help, --version\n";
 
 struct Options {
@@ -56,6 +57,7 @@ struct Options {
     std::string replay = BENCH_REPLAY;
     std::string bspc = BENCH_BSPC;
     std::string sourceDir = BENCH_SOURCE_DIR;
+    std::string wallShot;   // where to save the full-screen wall frame, if anywhere
     int32_t pairs = 7;
     bool callgrind = true;
     bool scaling = true;
@@ -265,11 +267,10 @@ DetailRow measureDetail(const Script& walk, int32_t detail, int32_t runs)
     std::vector<uint64_t> real, staged;
     std::vector<double> frames;
     for (int32_t run = 0; run < runs; ++run) {
-        real.clear();
-        staged.clear();
-        frames.push_back(walkScript(walk, detail, [] { drawFrame(); }, &real) / framesOf(walk));
+        // The first run compares the pixels; the others only time.
+        frames.push_back(walkScript(walk, detail, [] { drawFrame(); }, run == 0 ? &real : nullptr) / framesOf(walk));
         StepTimes t;
-        walkScript(walk, detail, [&t] { drawFrameBySteps(t); }, &staged);
+        walkScript(walk, detail, [&t] { drawFrameBySteps(t); }, run == 0 ? &staged : nullptr);
         row.stepNs[0].push_back(t.clearNs / static_cast<double>(t.frames));
         for (int32_t i = 0; i < runningFrameStepCount; ++i)
             row.stepNs[i + 1].push_back(t.ns[i] / static_cast<double>(t.frames));
@@ -458,7 +459,7 @@ constexpr int32_t frameHeight = 480;
 // Where the classic level's start room shows one wall across the whole
 // screen: 6.5 ahead of its north wall (y 160), facing it; the wall's top is
 // above the screen and its foot below it.
-constexpr double wallViewX = 75;
+constexpr double wallViewX = 45;
 constexpr double wallViewY = 153.5;
 
 // The pixels a frame's walls paint, one screen column at a time, for the
@@ -551,7 +552,8 @@ int32_t paintingStep()
     return runningFrameStepCount - 1;
 }
 
-WallFrameRow measureWallFrame(WallPath path, int32_t detail, int32_t pairs, const fs::path& dir)
+WallFrameRow measureWallFrame(WallPath path, int32_t detail, int32_t pairs, const fs::path& dir,
+                              const std::string& shot)
 {
     WallFrameRow row;
     row.path = path;
@@ -560,12 +562,18 @@ WallFrameRow measureWallFrame(WallPath path, int32_t detail, int32_t pairs, cons
     if (chdir(dir.c_str()) != 0)
         return row;
     newGame(detail);
+    headless::setHeldKeys({});     // no key left held from a walk
     gameState.wallCollision = 0;   // collision would push the player back to 11.5 from the wall
     player.x = wallViewX;
     player.y = wallViewY;
     StepTimes warm;
     wallFrames(3, warm);
     const std::vector<FillColumn> columns = paintedWallColumns(&row.pixels);
+    if (!shot.empty()) {
+        std::string error;
+        if (!writePalettePng(shot, headless::frame(), headless::displayPalette(), &error))
+            std::fprintf(stderr, "skeleton-bench: %s\n", error.c_str());
+    }
     const Bitmap& texture = *gameState.wallTexture;
     constexpr int32_t frames = 20;
     const int32_t painting = paintingStep();
@@ -882,6 +890,8 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.callgrind = false;
         } else if (word == "--no-scaling") {
             options.scaling = false;
+        } else if (word == "--wall-shot" && i + 1 < argc) {
+            options.wallShot = fs::absolute(argv[++i]).string();
         } else if (word == "--data" && i + 1 < argc) {
             options.data = argv[++i];
         } else if (word == "--pairs" && i + 1 < argc) {
@@ -951,7 +961,8 @@ int main(int argc, char** argv)
     for (const WallPath path : {WallPath::plain, WallPath::sse2, WallPath::avx2})
         if (wallPathAvailable(path))
             for (const int32_t detail : {1, 2})
-                wallRows.push_back(measureWallFrame(path, detail, pairs, wallDir));
+                wallRows.push_back(measureWallFrame(path, detail, pairs, wallDir,
+                                                    path == best && detail == 1 ? options.wallShot : ""));
     useWallPath(best);
     printWallFrames(wallRows, pairs);
 
