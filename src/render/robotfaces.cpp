@@ -124,10 +124,90 @@ void Robot::draw()
     drawRobotFaces(this, 0);
 }
 
-void projectRobot(Robot* robot)
+namespace {
+
+// Four lanes of doubles, and of the 32-bit integers they truncate to. Each
+// lane adds, multiplies and divides exactly as scalar code does.
+using Doubles4 = double __attribute__((vector_size(32)));
+using Mask4 = int64_t __attribute__((vector_size(32)));
+using Ints4 = int32_t __attribute__((vector_size(16)));
+
+// truncClamped, lane by lane.
+Ints4 truncClamped4(Doubles4 value, double low, double high)
 {
-    const double focal = focalLength();
-    const int32_t count = robot->vertexCount < robotCorners ? robot->vertexCount : robotCorners;
+    const Doubles4 highs = {high, high, high, high};
+    const Doubles4 lows = {low, low, low, low};
+    const Mask4 above = value > highs;
+    const Mask4 inside = value >= lows;
+    const Doubles4 held = above ? highs : (inside ? value : lows);
+    return __builtin_convertvector(held, Ints4);
+}
+
+// Corners k..k+3 of one ring: the view transform of their plan positions.
+struct ViewLanes {
+    Doubles4 lateral;
+    Doubles4 depth;
+};
+
+ViewLanes toView4(const Point2* world)
+{
+    const Doubles4 wx = {world[0].x, world[1].x, world[2].x, world[3].x};
+    const Doubles4 wy = {world[0].y, world[1].y, world[2].y, world[3].y};
+    const Doubles4 dx = wx - player.x;
+    const Doubles4 dy = wy - player.y;
+    return {dx * player.r00 + dy * player.r01, dx * player.r10 + dy * player.r11};
+}
+
+void storeView(Point2* view, const ViewLanes& v)
+{
+    for (int32_t i = 0; i < 4; ++i) {
+        view[i] = {v.lateral[i], v.depth[i]};
+    }
+}
+
+Ints4 projectedRows(const Point3* model, const ViewLanes& v, double focal)
+{
+    const Doubles4 z = {model[0].z, model[1].z, model[2].z, model[3].z};
+    return truncClamped4(z * focal / v.depth, -columnLimit, columnLimit) + 240;
+}
+
+// The upper and lower corner of each of the eight corners stand on the same
+// plan position (the model never turns): each corner's view transform and
+// column then serve both.
+bool ringsStackedOnThePlan(const Robot* robot)
+{
+    for (int32_t i = 0; i < 8; ++i) {
+        const Point2& upper = robot->worldVertices[i];
+        const Point2& lower = robot->worldVertices[i + 8];
+        if (!(upper.x == lower.x && upper.y == lower.y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The sixteen corners four at a time, stacked rings sharing their view
+// transforms and columns: the same values as projectOneByOne.
+void projectStacked(Robot* robot, double focal)
+{
+    for (int32_t k = 0; k < 8; k += 4) {
+        const ViewLanes v = toView4(robot->worldVertices + k);
+        storeView(robot->viewVertices + k, v);
+        storeView(robot->viewVertices + k + 8, v);
+        // Far off to the side a corner may project beyond any column; it is
+        // held where the screen-range comparisons still work.
+        const Ints4 columns = truncClamped4(focal * v.lateral / v.depth, -columnLimit, columnLimit) + 320;
+        const Ints4 upperRows = projectedRows(robot->modelVertices + k, v, focal);
+        const Ints4 lowerRows = projectedRows(robot->modelVertices + k + 8, v, focal);
+        for (int32_t i = 0; i < 4; ++i) {
+            robot->screenVertices[k + i] = {columns[i], upperRows[i]};
+            robot->screenVertices[k + i + 8] = {columns[i], lowerRows[i]};
+        }
+    }
+}
+
+void projectOneByOne(Robot* robot, int32_t count, double focal)
+{
     for (int32_t i = 0; i < count; ++i) {
         const Point2& world = robot->worldVertices[i];
         const double z = robot->modelVertices[i].z;
@@ -137,10 +217,23 @@ void projectRobot(Robot* robot)
         const double depth = dx * player.r10 + dy * player.r11;
         robot->viewVertices[i].x = lateral;
         robot->viewVertices[i].y = depth;
-        // Far off to the side a corner may project beyond any column; it is
-        // held where the screen-range comparisons still work.
         robot->screenVertices[i].x = truncClamped(focal * lateral / depth, -columnLimit, columnLimit) + 320;
         robot->screenVertices[i].y = truncClamped(z * focal / depth, -columnLimit, columnLimit) + 240;
+    }
+}
+
+}  // namespace
+
+bool projectRobotOneByOne = false;
+
+void projectRobot(Robot* robot)
+{
+    const double focal = focalLength();
+    const int32_t count = robot->vertexCount < robotCorners ? robot->vertexCount : robotCorners;
+    if (count == robotCorners && !projectRobotOneByOne && ringsStackedOnThePlan(robot)) {
+        projectStacked(robot, focal);
+    } else {
+        projectOneByOne(robot, count, focal);
     }
 
     robot->firstX = robot->screenVertices[0].x;

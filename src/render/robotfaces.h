@@ -6,6 +6,9 @@ struct Robot;
 
 // Fills viewVertices and screenVertices and sets firstX and lastX.
 void projectRobot(Robot* robot);
+// Makes projectRobot take the corners one by one, as the tests' reference;
+// by default the corners go four at a time.
+extern bool projectRobotOneByOne;
 // Paints faces k..7 that are to be painted, in painter's order.
 void drawRobotFaces(Robot* robot, int32_t k);
 // Paints the face between corners a (further left) and b.
