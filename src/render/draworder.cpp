@@ -46,6 +46,12 @@ void buildDrawOrder()
             robot->visible = 0;
             continue;
         }
+        // Wholly beside the screen: it would overlap no wall piece and
+        // paint nothing, so it takes no part in this frame.
+        if (robotCertainlyOffScreen(robot)) {
+            robot->visible = 0;
+            continue;
+        }
         projectRobot(robot);
         robot->successors = nullptr;
         robot->predecessorCount = 0;

@@ -2,6 +2,9 @@
 #include "render/robotfaces.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/frame.h"
 #include "render/clamped.h"
@@ -126,51 +129,6 @@ void Robot::draw()
 
 namespace {
 
-// Four lanes of doubles, and of the 32-bit integers they truncate to. Each
-// lane adds, multiplies and divides exactly as scalar code does.
-using Doubles4 = double __attribute__((vector_size(32)));
-using Mask4 = int64_t __attribute__((vector_size(32)));
-using Ints4 = int32_t __attribute__((vector_size(16)));
-
-// truncClamped, lane by lane.
-Ints4 truncClamped4(Doubles4 value, double low, double high)
-{
-    const Doubles4 highs = {high, high, high, high};
-    const Doubles4 lows = {low, low, low, low};
-    const Mask4 above = value > highs;
-    const Mask4 inside = value >= lows;
-    const Doubles4 held = above ? highs : (inside ? value : lows);
-    return __builtin_convertvector(held, Ints4);
-}
-
-// Corners k..k+3 of one ring: the view transform of their plan positions.
-struct ViewLanes {
-    Doubles4 lateral;
-    Doubles4 depth;
-};
-
-ViewLanes toView4(const Point2* world)
-{
-    const Doubles4 wx = {world[0].x, world[1].x, world[2].x, world[3].x};
-    const Doubles4 wy = {world[0].y, world[1].y, world[2].y, world[3].y};
-    const Doubles4 dx = wx - player.x;
-    const Doubles4 dy = wy - player.y;
-    return {dx * player.r00 + dy * player.r01, dx * player.r10 + dy * player.r11};
-}
-
-void storeView(Point2* view, const ViewLanes& v)
-{
-    for (int32_t i = 0; i < 4; ++i) {
-        view[i] = {v.lateral[i], v.depth[i]};
-    }
-}
-
-Ints4 projectedRows(const Point3* model, const ViewLanes& v, double focal)
-{
-    const Doubles4 z = {model[0].z, model[1].z, model[2].z, model[3].z};
-    return truncClamped4(z * focal / v.depth, -columnLimit, columnLimit) + 240;
-}
-
 // The upper and lower corner of each of the eight corners stand on the same
 // plan position (the model never turns): each corner's view transform and
 // column then serve both.
@@ -186,25 +144,65 @@ bool ringsStackedOnThePlan(const Robot* robot)
     return true;
 }
 
-// The sixteen corners four at a time, stacked rings sharing their view
-// transforms and columns: the same values as projectOneByOne.
+#if defined(__SSE2__)
+#define SKELETON_PAIRED_PROJECTION 1
+
+// The corner records are stored two lanes at a time.
+static_assert(sizeof(ScreenPoint) == 2 * sizeof(int32_t) && sizeof(Point2) == 2 * sizeof(double));
+
+// truncClamped on two lanes: each lane takes high, its value or low (low
+// for not-a-number), then truncates toward zero.
+__m128i truncClamped2(__m128d value, __m128d low, __m128d high)
+{
+    const __m128d above = _mm_cmpgt_pd(value, high);
+    const __m128d inside = _mm_cmpge_pd(value, low);
+    const __m128d kept = _mm_or_pd(_mm_and_pd(inside, value), _mm_andnot_pd(inside, low));
+    return _mm_cvttpd_epi32(_mm_or_pd(_mm_and_pd(above, high), _mm_andnot_pd(above, kept)));
+}
+
+// The sixteen corners two at a time, stacked rings sharing their view
+// transforms and columns: every lane adds, multiplies and divides exactly as
+// projectOneByOne does.
 void projectStacked(Robot* robot, double focal)
 {
-    for (int32_t k = 0; k < 8; k += 4) {
-        const ViewLanes v = toView4(robot->worldVertices + k);
-        storeView(robot->viewVertices + k, v);
-        storeView(robot->viewVertices + k + 8, v);
+    const __m128d px = _mm_set1_pd(player.x);
+    const __m128d py = _mm_set1_pd(player.y);
+    const __m128d r00 = _mm_set1_pd(player.r00);
+    const __m128d r01 = _mm_set1_pd(player.r01);
+    const __m128d r10 = _mm_set1_pd(player.r10);
+    const __m128d r11 = _mm_set1_pd(player.r11);
+    const __m128d f = _mm_set1_pd(focal);
+    const __m128d low = _mm_set1_pd(-columnLimit);
+    const __m128d high = _mm_set1_pd(columnLimit);
+    const __m128i columnCentre = _mm_set1_epi32(320);
+    const __m128i rowCentre = _mm_set1_epi32(240);
+    for (int32_t k = 0; k < 8; k += 2) {
+        const Point2* world = robot->worldVertices + k;
+        const Point3* model = robot->modelVertices + k;
+        const __m128d dx = _mm_sub_pd(_mm_set_pd(world[1].x, world[0].x), px);
+        const __m128d dy = _mm_sub_pd(_mm_set_pd(world[1].y, world[0].y), py);
+        const __m128d lateral = _mm_add_pd(_mm_mul_pd(dx, r00), _mm_mul_pd(dy, r01));
+        const __m128d depth = _mm_add_pd(_mm_mul_pd(dx, r10), _mm_mul_pd(dy, r11));
         // Far off to the side a corner may project beyond any column; it is
         // held where the screen-range comparisons still work.
-        const Ints4 columns = truncClamped4(focal * v.lateral / v.depth, -columnLimit, columnLimit) + 320;
-        const Ints4 upperRows = projectedRows(robot->modelVertices + k, v, focal);
-        const Ints4 lowerRows = projectedRows(robot->modelVertices + k + 8, v, focal);
-        for (int32_t i = 0; i < 4; ++i) {
-            robot->screenVertices[k + i] = {columns[i], upperRows[i]};
-            robot->screenVertices[k + i + 8] = {columns[i], lowerRows[i]};
-        }
+        const __m128i column = _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(f, lateral), depth), low, high), columnCentre);
+        const __m128d upperZ = _mm_set_pd(model[1].z, model[0].z);
+        const __m128d lowerZ = _mm_set_pd(model[9].z, model[8].z);
+        const __m128i upperRow = _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(upperZ, f), depth), low, high), rowCentre);
+        const __m128i lowerRow = _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(lowerZ, f), depth), low, high), rowCentre);
+        // Corner k and k + 1 as (column, row) pairs, upper ring and lower ring.
+        const __m128i upper = _mm_unpacklo_epi32(column, upperRow);
+        const __m128i lower = _mm_unpacklo_epi32(column, lowerRow);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(robot->screenVertices + k), upper);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(robot->screenVertices + k + 8), lower);
+        Point2* view = robot->viewVertices + k;
+        _mm_storeu_pd(&view[0].x, _mm_unpacklo_pd(lateral, depth));
+        _mm_storeu_pd(&view[1].x, _mm_unpackhi_pd(lateral, depth));
+        _mm_storeu_pd(&view[8].x, _mm_unpacklo_pd(lateral, depth));
+        _mm_storeu_pd(&view[9].x, _mm_unpackhi_pd(lateral, depth));
     }
 }
+#endif
 
 void projectOneByOne(Robot* robot, int32_t count, double focal)
 {
@@ -224,17 +222,49 @@ void projectOneByOne(Robot* robot, int32_t count, double focal)
 
 }  // namespace
 
+// A corner whose lateral lies beyond 1.01 times its depth projects more
+// than 323 columns from the centre, far outside the screen, whatever the
+// rounding of the division.
+constexpr double beyondScreen = 1.01;
+
+bool robotCertainlyOffScreen(const Robot* robot)
+{
+    const int32_t count = robot->vertexCount < robotCorners ? robot->vertexCount : robotCorners;
+    const int32_t corners = count == robotCorners && ringsStackedOnThePlan(robot) ? 8 : count;
+    int32_t side = 0;   // -1 all left so far, +1 all right
+    for (int32_t i = 0; i < corners; ++i) {
+        const Point2& world = robot->worldVertices[i];
+        const double dx = world.x - player.x;
+        const double dy = world.y - player.y;
+        const double lateral = dx * player.r00 + dy * player.r01;
+        const double depth = dx * player.r10 + dy * player.r11;
+        if (!(depth > 0)) {
+            return false;
+        }
+        const int32_t here = lateral < -beyondScreen * depth ? -1 : lateral > beyondScreen * depth ? 1 : 0;
+        if (here == 0 || (side != 0 && here != side)) {
+            return false;
+        }
+        side = here;
+    }
+    return count > 0;
+}
+
 bool projectRobotOneByOne = false;
 
 void projectRobot(Robot* robot)
 {
     const double focal = focalLength();
     const int32_t count = robot->vertexCount < robotCorners ? robot->vertexCount : robotCorners;
+#if defined(SKELETON_PAIRED_PROJECTION)
     if (count == robotCorners && !projectRobotOneByOne && ringsStackedOnThePlan(robot)) {
         projectStacked(robot, focal);
     } else {
         projectOneByOne(robot, count, focal);
     }
+#else
+    projectOneByOne(robot, count, focal);
+#endif
 
     robot->firstX = robot->screenVertices[0].x;
     robot->lastX = robot->screenVertices[0].x;

@@ -6,8 +6,12 @@ struct Robot;
 
 // Fills viewVertices and screenVertices and sets firstX and lastX.
 void projectRobot(Robot* robot);
+// True when every corner of the robot projects well outside the screen on
+// the same side: projected, it would cover no column of the screen and
+// paint nothing. Found without the divisions of the projection.
+bool robotCertainlyOffScreen(const Robot* robot);
 // Makes projectRobot take the corners one by one, as the tests' reference;
-// by default the corners go four at a time.
+// by default the corners go two at a time where the processor can.
 extern bool projectRobotOneByOne;
 // Paints faces k..7 that are to be painted, in painter's order.
 void drawRobotFaces(Robot* robot, int32_t k);

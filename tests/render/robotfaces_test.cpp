@@ -267,10 +267,10 @@ TEST_F(RobotFacesTest, EveryFaceMatchesAPlainColumnWalk)
     }
 }
 
-// The corners four at a time give what the corners one by one give: the
+// The corners two at a time give what the corners one by one give: the
 // view transform, the columns (held far off to the side), the rows and the
 // column range, near and far, ahead and to the side.
-TEST_F(RobotFacesTest, FourCornersAtATimeProjectAsOneByOne)
+TEST_F(RobotFacesTest, PairedCornersProjectAsOneByOne)
 {
     std::mt19937 random(515);
     std::uniform_int_distribution<int32_t> heading(0, 360);
@@ -303,6 +303,33 @@ TEST_F(RobotFacesTest, FourCornersAtATimeProjectAsOneByOne)
         ASSERT_EQ(robot.firstX, reference.firstX);
         ASSERT_EQ(robot.lastX, reference.lastX);
     }
+}
+
+// A robot found certainly off the screen projects wholly to one side of it,
+// by a margin; and the test finds most robots that lie a little way out.
+TEST_F(RobotFacesTest, ARobotCertainlyOffTheScreenProjectsBesideIt)
+{
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int32_t> heading(0, 360);
+    std::uniform_real_distribution<double> place(-400, 400);
+    int32_t found = 0, beside = 0;
+    for (int32_t round = 0; round < 20000; ++round) {
+        placePlayer(0, 0, heading(random));
+        placeRobot(&robot, place(random), place(random));
+        if (angleTables.forwardX[player.heading] * robot.x + angleTables.forwardY[player.heading] * robot.y -
+                player.forwardOffset <= robot.radius + 2)
+            continue;
+        const bool off = robotCertainlyOffScreen(&robot);
+        projectRobot(&robot);
+        const bool left = robot.lastX < 0;
+        const bool right = robot.firstX > 639;
+        if (off) {
+            ASSERT_TRUE(left || right) << "round " << round << ": columns " << robot.firstX << " to " << robot.lastX;
+            ++found;
+        }
+        beside += robot.lastX < -5 || robot.firstX > 644 ? 1 : 0;
+    }
+    EXPECT_GT(found, beside * 9 / 10) << found << " of " << beside;
 }
 
 }  // namespace
