@@ -227,27 +227,51 @@ void projectOneByOne(Robot* robot, int32_t count, double focal)
 // rounding of the division.
 constexpr double beyondScreen = 1.01;
 
+namespace {
+
+// Which side of the screen corner i certainly projects to: -1 left, +1
+// right, 0 not certain.
+int32_t certainSide(const Robot* robot, int32_t i)
+{
+    const Point2& world = robot->worldVertices[i];
+    const double dx = world.x - player.x;
+    const double dy = world.y - player.y;
+    const double lateral = dx * player.r00 + dy * player.r01;
+    const double depth = dx * player.r10 + dy * player.r11;
+    if (!(depth > 0)) {
+        return 0;
+    }
+    return lateral < -beyondScreen * depth ? -1 : lateral > beyondScreen * depth ? 1 : 0;
+}
+
+}  // namespace
+
 bool robotCertainlyOffScreen(const Robot* robot)
 {
     const int32_t count = robot->vertexCount < robotCorners ? robot->vertexCount : robotCorners;
-    const int32_t corners = count == robotCorners && ringsStackedOnThePlan(robot) ? 8 : count;
-    int32_t side = 0;   // -1 all left so far, +1 all right
-    for (int32_t i = 0; i < corners; ++i) {
-        const Point2& world = robot->worldVertices[i];
-        const double dx = world.x - player.x;
-        const double dy = world.y - player.y;
-        const double lateral = dx * player.r00 + dy * player.r01;
-        const double depth = dx * player.r10 + dy * player.r11;
-        if (!(depth > 0)) {
-            return false;
-        }
-        const int32_t here = lateral < -beyondScreen * depth ? -1 : lateral > beyondScreen * depth ? 1 : 0;
-        if (here == 0 || (side != 0 && here != side)) {
-            return false;
-        }
-        side = here;
+    if (count <= 0) {
+        return false;
     }
-    return count > 0;
+    const int32_t side = certainSide(robot, 0);
+    if (side == 0) {
+        return false;
+    }
+    // The upper ring first; the lower one only when it stands elsewhere.
+    const int32_t upper = count < 8 ? count : 8;
+    for (int32_t i = 1; i < upper; ++i) {
+        if (certainSide(robot, i) != side) {
+            return false;
+        }
+    }
+    if (count == robotCorners && ringsStackedOnThePlan(robot)) {
+        return true;
+    }
+    for (int32_t i = upper; i < count; ++i) {
+        if (certainSide(robot, i) != side) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool projectRobotOneByOne = false;
