@@ -27,6 +27,7 @@
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/display.h"
+#include "records/state.h"
 #include "render/drawable.h"
 #include "render/wallcolumns.h"
 #include "script.h"
@@ -35,7 +36,6 @@
 #include "sim/motion.h"
 #include "version.h"
 #include "world/reset.h"
-#include "world/state.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

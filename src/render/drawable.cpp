@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "world/state.h"
+#include "records/state.h"
 
 Drawable* rangeTreeRoot = nullptr;
 

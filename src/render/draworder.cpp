@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 
+#include "records/bspnode.h"
+#include "records/robot.h"
+#include "records/state.h"
 #include "render/drawable.h"
 #include "render/lastpainter.h"
 #include "render/robotfaces.h"
-#include "world/bsp.h"
-#include "world/robots.h"
-#include "world/state.h"
 
 Drawable* drawQueueHead = nullptr;
 Drawable* drawQueueTail = nullptr;

@@ -17,16 +17,15 @@
 #include "render/drawable.h"
 #include "render/robotfaces.h"
 #include "render/wallcolumns.h"
-#include "world/robots.h"
-#include "world/state.h"
+#include "records/robot.h"
+#include "records/screen.h"
+#include "records/state.h"
 
 bool lastPainterPainting = true;
 LastPainterCounts lastPainterCounts;
 
 namespace {
 
-constexpr int32_t screenWidth = 640;
-constexpr int32_t screenHeight = 480;
 constexpr int32_t wordsPerColumn = screenHeight / 64 + (screenHeight % 64 != 0 ? 1 : 0);
 
 // The rows of one column that later drawables paint. Nearly every run of a
@@ -43,9 +42,10 @@ Interval taken[screenWidth];
 bool split[screenWidth];
 uint64_t takenBits[screenWidth][wordsPerColumn];
 
-// The drawables of one frame in their order.
-constexpr int32_t sequenceCapacity = wallPiecePoolSize + maxRobots;
-Drawable* sequence[sequenceCapacity];
+// The drawables of one frame in their order: room for every wall piece and
+// every robot of the world, made with the frame pools.
+Drawable** sequence = nullptr;
+int64_t sequenceCapacity = 0;
 
 // What each wall piece paints, per screen column, for the backward walk.
 WallColumnRows wallRows[screenWidth];
@@ -216,6 +216,13 @@ void drawEach(Drawable* first)
 }
 
 }  // namespace
+
+void sizePaintSequence(int64_t drawables)
+{
+    delete[] sequence;
+    sequence = drawables > 0 ? new Drawable*[static_cast<size_t>(drawables)] : nullptr;
+    sequenceCapacity = drawables > 0 ? drawables : 0;
+}
 
 void paintByLastPainter(Drawable* first)
 {

@@ -13,6 +13,10 @@ struct Drawable;
 // are not painted at all.
 void paintByLastPainter(Drawable* first);
 
+// Makes room for a frame of this many drawables (wall pieces and robots);
+// the frame pools call it. Longer frames are painted draw by draw.
+void sizePaintSequence(int64_t drawables);
+
 // Whether drawInOrder paints through paintByLastPainter (the default) or
 // calls every drawable's draw in turn; the tests compare the two.
 extern bool lastPainterPainting;

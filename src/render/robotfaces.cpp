@@ -7,14 +7,14 @@
 #endif
 
 #include "platform/frame.h"
+#include "records/robot.h"
+#include "records/screen.h"
+#include "records/state.h"
 #include "render/clamped.h"
 #include "render/coverage.h"
-#include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
-constexpr double columnLimit = 200000000.0;
 
 // The outward normal of face i points to the player's side of its plane.
 bool facesTowards(const Robot* robot, int32_t i)
@@ -47,8 +47,7 @@ void paintFace(Robot* robot, int32_t i)
     }
 }
 
-constexpr int32_t screenWidth = 640;
-constexpr int32_t lastRow = 479;
+constexpr int32_t lastRow = screenHeight - 1;
 
 // Two stores of N bytes, the second ending at width: they overlap for
 // widths below 2N and write the same bytes where they do.
@@ -172,10 +171,10 @@ void projectStacked(Robot* robot, double focal)
     const __m128d r10 = _mm_set1_pd(player.r10);
     const __m128d r11 = _mm_set1_pd(player.r11);
     const __m128d f = _mm_set1_pd(focal);
-    const __m128d low = _mm_set1_pd(-columnLimit);
-    const __m128d high = _mm_set1_pd(columnLimit);
-    const __m128i columnCentre = _mm_set1_epi32(320);
-    const __m128i rowCentre = _mm_set1_epi32(240);
+    const __m128d low = _mm_set1_pd(-projectionLimit);
+    const __m128d high = _mm_set1_pd(projectionLimit);
+    const __m128i columnCentre = _mm_set1_epi32(centreColumn);
+    const __m128i rowCentre = _mm_set1_epi32(horizonRow);
     for (int32_t k = 0; k < 8; k += 2) {
         const Point2* world = robot->worldVertices + k;
         const Point3* model = robot->modelVertices + k;
@@ -215,8 +214,10 @@ void projectOneByOne(Robot* robot, int32_t count, double focal)
         const double depth = dx * player.r10 + dy * player.r11;
         robot->viewVertices[i].x = lateral;
         robot->viewVertices[i].y = depth;
-        robot->screenVertices[i].x = truncClamped(focal * lateral / depth, -columnLimit, columnLimit) + 320;
-        robot->screenVertices[i].y = truncClamped(z * focal / depth, -columnLimit, columnLimit) + 240;
+        // Far off to the side a corner may project beyond any column; it is
+        // held where the screen-range comparisons still work.
+        robot->screenVertices[i].x = truncClamped(focal * lateral / depth, -projectionLimit, projectionLimit) + centreColumn;
+        robot->screenVertices[i].y = truncClamped(z * focal / depth, -projectionLimit, projectionLimit) + horizonRow;
     }
 }
 
@@ -341,8 +342,8 @@ int32_t faceColumns(const Robot* robot, int32_t a, int32_t b, FaceColumns& face)
         bottomStep = (static_cast<double>(screen[b + 8].y) - static_cast<double>(screen[a + 8].y)) / width;
     }
 
-    if (xR >= 640) {
-        xR = 639;
+    if (xR >= screenWidth) {
+        xR = screenWidth - 1;
     }
     if (xL < 0) {
         shade = shade - xL * shadeStep;
@@ -360,8 +361,8 @@ int32_t faceColumns(const Robot* robot, int32_t a, int32_t b, FaceColumns& face)
     const int32_t count = xR - xL + 1;
     for (int32_t i = 0; i < count; ++i) {
         face.colours[i] = static_cast<uint8_t>(truncClamped(shade, 0, 255));
-        const int32_t rowBottom = truncClamped(bottom, -columnLimit, columnLimit);
-        const int32_t rowTop = truncClamped(top, -columnLimit, columnLimit);
+        const int32_t rowBottom = truncClamped(bottom, -projectionLimit, projectionLimit);
+        const int32_t rowTop = truncClamped(top, -projectionLimit, projectionLimit);
         face.runs[i].top = static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
         face.runs[i].bottom = static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
         shade += shadeStep;

@@ -7,16 +7,16 @@
 
 #include "platform/assets.h"
 #include "platform/frame.h"
+#include "records/screen.h"
+#include "records/state.h"
 #include "render/clamped.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/wallsimd.h"
-#include "world/state.h"
 
 namespace {
 
-constexpr int32_t screenWidth = 640;
-constexpr double rowLimit = 200000000.0;
+constexpr int32_t lastRow = screenHeight - 1;
 
 // trunc(u) mod 800 for u >= 0. Below 0 the texture continues to the left
 // (floor, then wrap), so a wall passing u = 0 shows no doubled column; a u
@@ -112,8 +112,8 @@ int32_t gatherColumns(WallPiece& piece, int32_t detail, const Bitmap& texture, C
     double bottom = piece.bottomStart;
     double top = piece.topStart;
     for (int64_t x = xStart; dir > 0 ? x <= xEnd : x >= xEnd; x += dir * detail) {
-        const int32_t rowTop = truncClamped(top, -rowLimit, rowLimit);
-        const int32_t rowBottom = bottom > 479.0 ? 479 : truncClamped(bottom, -rowLimit, rowLimit);
+        const int32_t rowTop = truncClamped(top, -projectionLimit, projectionLimit);
+        const int32_t rowBottom = bottom > lastRow ? lastRow : truncClamped(bottom, -projectionLimit, projectionLimit);
         if (rowTop < rowBottom) {
             // The computed column and its copies toward xEnd, never past it.
             const int64_t rem = static_cast<int64_t>(xEnd) - x;

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "records/screen.h"
+
 struct WallPiece;
 struct Bitmap;
 
@@ -30,7 +32,7 @@ struct Surfaces {
 };
 
 // A piece has at most one computed column per screen column.
-constexpr int32_t maxColumnJobs = 640;
+constexpr int32_t maxColumnJobs = screenWidth;
 
 // Detail levels other than 1 and 2 draw every fourth column.
 int32_t wallDetailStep(int32_t detailLevel);

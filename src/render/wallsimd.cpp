@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "world/state.h"
+#include "records/state.h"
 
 #if defined(__SSE2__) && !defined(SKELETON_PLAIN_WALLS)
 #define SKELETON_WALL_KERNELS 1

@@ -6,21 +6,18 @@
 
 #include "platform/frame.h"
 #include "platform/framework.h"
+#include "records/palette.h"
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
 #include "sim/combat.h"
 #include "sim/patrol.h"
-#include "world/state.h"
 
 int32_t frameCount = 0;
 int32_t fpsShown = 0;
 
 namespace {
-
-constexpr int32_t white = 252;
-constexpr int32_t blue = 253;
-constexpr int32_t red = 254;
 
 constexpr int32_t bannerX = 120;
 constexpr int32_t bannerY = 200;
@@ -40,10 +37,10 @@ void countFrameRate()
 void drawHud()
 {
     char text[64];
-    setDrawColor(white);
+    setDrawColor(paletteWhite);
     std::snprintf(text, sizeof text, "fps - %d", fpsShown);
     drawTextAt(10, 10, text);
-    setDrawColor(red);
+    setDrawColor(paletteRed);
     std::snprintf(text, sizeof text, "Life - %d", player.life);
     drawTextAt(500, 10, text);
     std::snprintf(text, sizeof text, "Robots - %d/%d", gameState.robotsLeft, gameState.robotsTotal);
@@ -90,10 +87,10 @@ bool showEndBanner()
 {
     const char* banner = nullptr;
     if (player.life <= 0) {
-        setDrawColor(red);
+        setDrawColor(paletteRed);
         banner = "Sorry, you are dead (Press \"Enter\" to restart)";
     } else if (gameState.robotsLeft <= 0) {
-        setDrawColor(blue);
+        setDrawColor(paletteBlue);
         banner = "Congratulations (Press \"Enter\" to restart)";
     } else {
         return false;
@@ -114,7 +111,7 @@ void drawFrame()
 
 void drawCrosshair()
 {
-    setDrawColor(red);
+    setDrawColor(paletteRed);
     beginPlot();
     for (int32_t x = 314; x <= 318; ++x) {
         plotPixel(x, 244);

@@ -1,9 +1,9 @@
 // Robot sight that costs life, and the player's shot.
 #include "sim/combat.h"
 
-#include "world/bsp.h"
-#include "world/robots.h"
-#include "world/state.h"
+#include "records/bspnode.h"
+#include "records/robot.h"
+#include "records/state.h"
 
 namespace {
 
@@ -72,11 +72,12 @@ int32_t searchNested(const BspNode* node, Point2 target, Point2 direction)
 // only that half is searched; otherwise the front half first, then the back.
 // The back halves still to search wait on a stack of their own rather than
 // in nested calls: the same nodes in the same order, without a call per
-// crossing. A tree is never deeper than maxBspDepth, and each waiting half
-// lies one level deeper than the one before it.
+// crossing. Each waiting half hangs off a different node of the path from
+// the root; should the path ever hold more than the stack, the rest of it is
+// searched by nested calls.
 int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
 {
-    constexpr int32_t waitingCapacity = maxBspDepth + 1;
+    constexpr int32_t waitingCapacity = 4096;
     static const BspNode* waiting[waitingCapacity];
     int32_t waitingCount = 0;
     const double px = player.x;
@@ -96,8 +97,8 @@ int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
                 return 0;
             if (node->back != nullptr) {
                 if (waitingCount == waitingCapacity) {
-                    // Deeper than any tree the reader takes: search the
-                    // front half by a nested walk, then go on with the back.
+                    // A path this deep: the front half by a nested walk,
+                    // then on with the back.
                     if (searchNested(node->front, target, direction) == 0)
                         return 0;
                     node = node->back;

@@ -10,9 +10,12 @@
 #include "levelcheck.h"
 #include "plan.h"
 #include "rings.h"
+#include "support/casename.h"
 #include "tree.h"
 
 namespace {
+
+using fixture::operator<<;   // cases print as their names
 
 struct Compiled {
     Plan plan;
@@ -115,12 +118,7 @@ TEST_P(SmallPlans, CompileToAnExactTreeTheGameReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, SmallPlans, ::testing::ValuesIn(smallPlans),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+fixture::CaseName());
 
 TEST(Compiler, OneWallIsThreeLines) {
     const Compiled c = compile("wall right  # facing south\n 0 0\n 100 0\n");
@@ -294,9 +292,14 @@ TEST(Compiler, GeneratedPlansCompileShallow) {
 }
 
 // The same plan always gives the same file.
+// The compiler's output for a fixed plan is the committed file, made once by
+//   skeleton-bspc --generate-plan 40 g.plan && skeleton-bspc g.plan -o generated-40.bsp
+// so nothing that varies between runs, builds or machines (addresses, hash
+// order, threads) reaches the level. Remake it only when the output is meant to change.
 TEST(Compiler, OutputIsReproducible) {
-    const std::string plan = generatePlan(2000);
-    EXPECT_EQ(compile(plan).text, compile(plan).text);
+    std::string expected;
+    ASSERT_TRUE(readTextFile(SKELETON_BSPC_EXPECTED "/generated-40.bsp", &expected));
+    EXPECT_EQ(compile(generatePlan(40)).text, expected);
 }
 
 struct ToolRun {

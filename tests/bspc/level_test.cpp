@@ -27,11 +27,6 @@ std::string readIn(const std::string& dir, const std::string& name) {
     return text;
 }
 
-std::string sourceIn(const std::string& dir, const std::string& name) {
-    std::error_code ignored;
-    return readIn(std::filesystem::exists(dir + "/" + name, ignored) ? dir : dir + "/src", name);
-}
-
 // A waypoint as the game keeps it: the leg from here moves (moveX, moveY) a frame.
 struct Waypoint {
     double x, y, moveX, moveY;
@@ -145,7 +140,7 @@ TEST_P(ShippedLevel, LevelIsWhatTheCompilerMakesOfThePlan) {
     Plan plan;
     Tree tree;
     std::string error;
-    ASSERT_TRUE(parsePlan(sourceIn(GetParam().dir, "level.plan"), "level.plan", &plan, &error)) << error;
+    ASSERT_TRUE(parsePlan(readIn(GetParam().sources, "level.plan"), "level.plan", &plan, &error)) << error;
     EXPECT_TRUE(checkStart(plan, "level.plan", &error)) << error;
     ASSERT_TRUE(buildTree(plan.walls, BuildOptions{}, "level.plan", &tree, &error)) << error;
     EXPECT_EQ(writeTree(tree), readIn(GetParam().dir, "test.bsp")) << "rebuild with the level-data target";
@@ -154,7 +149,7 @@ TEST_P(ShippedLevel, LevelIsWhatTheCompilerMakesOfThePlan) {
 TEST_P(ShippedLevel, RobotsAreWhatTheRingsMake) {
     std::vector<Ring> rings;
     std::string error;
-    ASSERT_TRUE(parseRingSource(sourceIn(GetParam().dir, "robots.txt"), "robots.txt", &rings, &error)) << error;
+    ASSERT_TRUE(parseRingSource(readIn(GetParam().sources, "robots.txt"), "robots.txt", &rings, &error)) << error;
     EXPECT_EQ(writeRobotFile(rings), readIn(GetParam().dir, "gegner.dat")) << "rebuild with the level-data target";
 }
 
@@ -254,6 +249,13 @@ TEST_P(ShippedLevel, EveryRobotCanBeShotFromSomewhere) {
                            clearLine(l.walls, l.px(c), l.py(row), w.x, w.y);
             EXPECT_TRUE(seen) << "waypoint " << w.x << ", " << w.y;
         }
+}
+
+// The default level in data/ is also offered by name; both copies are the same.
+TEST(DefaultLevel, IsTheShippedLevelBastion) {
+    const std::string data = SKELETON_DATA;
+    for (const char* name : {"test.bsp", "gegner.dat"})
+        EXPECT_EQ(readIn(data, name), readIn(data + "/levels/bastion", name)) << name << ": rebuild with level-data";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(levelFolders(SKELETON_DATA, CLASSIC_LEVEL_DIR)),

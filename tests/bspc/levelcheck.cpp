@@ -136,12 +136,15 @@ bool rayMeetsFront(const std::vector<LevelWall>& walls, double px, double py, do
 }
 
 std::vector<LevelFolder> levelFolders(const std::string& dataDir, const std::string& classicDir) {
-    std::vector<LevelFolder> out{{"default", dataDir}, {"classic", classicDir}};
+    std::vector<LevelFolder> out{{"default", dataDir, dataDir + "/src"}, {"classic", classicDir, classicDir}};
     std::vector<std::string> shipped;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator(dataDir + "/levels", ignored))
         if (entry.is_directory()) shipped.push_back(entry.path().filename().string());
     std::sort(shipped.begin(), shipped.end());
-    for (const std::string& name : shipped) out.push_back({name, dataDir + "/levels/" + name});
+    for (const std::string& name : shipped) {
+        const std::string dir = dataDir + "/levels/" + name;
+        out.push_back({name, dir, std::filesystem::exists(dir + "/level.plan", ignored) ? dir : dataDir + "/src"});
+    }
     return out;
 }

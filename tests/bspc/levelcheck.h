@@ -41,11 +41,13 @@ bool clearLine(const std::vector<LevelWall>& walls, double ax, double ay, double
 // its front to p (so p lies inside the level in that direction).
 bool rayMeetsFront(const std::vector<LevelWall>& walls, double px, double py, double angle);
 
-// A level folder: test.bsp and gegner.dat, and their sources level.plan and
-// robots.txt beside them or in src/.
+// A level folder: test.bsp and gegner.dat, and the folder of their sources
+// level.plan and robots.txt (the folder itself, or data/src for the default
+// level and its copy in data/levels).
 struct LevelFolder {
     std::string name;
     std::string dir;
+    std::string sources;
 };
 
 // The default level (dataDir), the classic test level, and every shipped

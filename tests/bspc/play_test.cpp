@@ -8,11 +8,11 @@
 
 #include "levelcheck.h"
 #include "platform/headless/headless.h"
+#include "records/state.h"
+#include "records/view.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
-#include "world/reset.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
@@ -40,9 +40,10 @@ protected:
         gameState.bspRoot = nullptr;
     }
     static void place(double x, double y, int32_t heading) {
-        player.x = x, player.y = y, player.heading = heading;
-        player.r00 = angleTables.rotCos[heading], player.r01 = -angleTables.rotSin[heading];
-        player.r10 = angleTables.rotSin[heading], player.r11 = angleTables.rotCos[heading];
+        player.x = x;
+        player.y = y;
+        player.heading = heading;
+        setViewFromHeading();
     }
     std::vector<LevelWall> walls;
 };

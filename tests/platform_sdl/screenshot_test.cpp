@@ -18,6 +18,7 @@
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
 #include "replay/pngread.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -26,18 +27,13 @@ namespace {
 // A fresh folder that stands for the user's home.
 class TempHome {
 public:
-    TempHome()
-    {
-        char pattern[] = "/tmp/skeleton-shot-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempHome() { fs::remove_all(path); }
     void write(const std::string& name, const std::string& text) const
     {
         fs::create_directories(fs::path(path + "/" + name).parent_path());
         std::ofstream(path + "/" + name) << text;
     }
-    std::string path;
+    fixture::ScratchDir folder{fixture::ScratchDir::Enter::later};
+    const std::string path = folder.path();
 };
 
 struct UserDirsCase {

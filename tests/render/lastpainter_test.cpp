@@ -10,8 +10,8 @@
 #include "render/lastpainter.h"
 #include "render/pools.h"
 #include "render_fixture.h"
-#include "world/robots.h"
-#include "world/state.h"
+#include "records/robot.h"
+#include "records/state.h"
 
 namespace {
 

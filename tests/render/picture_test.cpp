@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/common/softkit.h"
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/pools.h"
+#include "render_fixture.h"
 #include "sim/patrol.h"
 #include "world/bsp.h"
-#include "render_fixture.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/common/softkit.h"
+#include "records/state.h"
 #include "render/robotfaces.h"
 #include "render_fixture.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 

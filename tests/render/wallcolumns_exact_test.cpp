@@ -14,10 +14,10 @@
 
 #include "platform/assets.h"
 #include "platform/frame.h"
+#include "records/state.h"
 #include "render/drawable.h"
 #include "render/wallcolumns.h"
 #include "render_fixture.h"
-#include "world/state.h"
 
 // Test names and failures name the path.
 void PrintTo(WallPath path, std::ostream* out)

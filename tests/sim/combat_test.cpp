@@ -11,15 +11,11 @@
 #include "sim/motion.h"
 #include "world/bsp.h"
 #include "simworld.h"
+#include "support/casename.h"
 
 namespace {
 
-// Names a case in the test listings.
-template <typename Case>
-auto operator<<(std::ostream& out, const Case& c) -> decltype(out << c.name)
-{
-    return out << c.name;
-}
+using fixture::operator<<;   // cases print as their names
 
 // A wall along y = 100 from x = 0 to 100 between the player at (50, 50) and
 // a robot at (50, 150), once facing the player and once facing the robot.
@@ -65,7 +61,7 @@ TEST_P(SightWalkTest, FromTheRobotsCentre)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, SightWalkTest, ::testing::ValuesIn(sightCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 // The walk as written out: nested calls for the front half of every crossed line.
 int32_t nestedWalk(const BspNode* node, Point2 t, Point2 d)
@@ -188,7 +184,7 @@ TEST_P(SightFramesTest, OneRobot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SightFramesTest, ::testing::ValuesIn(framesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 TEST_F(CombatTest, TwoRobotsStrikeInOneFrameBelowZero)
 {
@@ -249,7 +245,7 @@ TEST_P(ShotTest, OneRobot)
 }
 
 INSTANTIATE_TEST_SUITE_P(FiringLine, ShotTest, ::testing::ValuesIn(shotCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 struct NearestPointCase {
     const char* name;
@@ -278,7 +274,7 @@ TEST_P(NearestPointTest, WallNearTheFiringLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, NearestPointTest, ::testing::ValuesIn(nearestPointCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 TEST_F(CombatTest, OneShotDestroysEveryRobotInLine)
 {

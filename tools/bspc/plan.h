@@ -26,8 +26,8 @@ struct Wall {
 struct Polyline {
     std::vector<int64_t> xs, ys;   // points as written
     bool closed = false;
-    bool pillar = false;           // closed and solid: its inside is no open space
-    int32_t line = 0;              // line of its keyword
+    bool pillar = false;   // closed and solid: its inside is no open space
+    int32_t line = 0;      // line of its keyword
 };
 
 struct Plan {
