@@ -18,9 +18,15 @@ constexpr PaletteRun mortarRamp = {188, 32};
 constexpr PaletteRun clinkerRamp = {220, 32};
 
 // The game's runs, written at every reset: grey k of the ramp (k = 0..87)
-// is 78 + 3k/2 in all three channels; the robots' faces shade from 101 to 186.
+// is 78 + 3k/2 in all three channels.
 constexpr PaletteRun greyRamp = {100, 88};
 constexpr int32_t greyRampBase = 78;
+
+// A robot's corner k is shaded faceShadeBase + faceShadeHalfSpan * (cos(45k
+// degrees) + 1): from 101 to 186, inside the grey ramp.
+constexpr double faceShadeBase = 101;
+constexpr double faceShadeHalfSpan = 42.5;
+static_assert(faceShadeBase >= greyRamp.first && faceShadeBase + 2 * faceShadeHalfSpan <= greyRamp.last());
 
 // The HUD colours, written at every reset.
 constexpr int32_t paletteWhite = 252;   // frame rate

@@ -99,21 +99,31 @@ Wide series(Wide r, Wide first, int n)
     return sum;
 }
 
-Wide sinOf(Wide r) { return series(r, r, 1); }
-Wide cosOf(Wide r) { return series(r, {1.0, 0.0}, 0); }
+Wide sinOf(Wide r)
+{
+    return series(r, r, 1);
+}
+Wide cosOf(Wide r)
+{
+    return series(r, {1.0, 0.0}, 0);
+}
 
 // quadrant 0..3 of sin(x) = sin(k pi/2 + r).
 double sinInQuadrant(Wide r, long quadrant)
 {
     switch (quadrant & 3) {
-    case 0: return sinOf(r).hi;
-    case 1: return cosOf(r).hi;
-    case 2: return -sinOf(r).hi;
-    default: return -cosOf(r).hi;
+    case 0:
+        return sinOf(r).hi;
+    case 1:
+        return cosOf(r).hi;
+    case 2:
+        return -sinOf(r).hi;
+    default:
+        return -cosOf(r).hi;
     }
 }
 
-}  // namespace
+}   // namespace
 
 double roundedSin(double x)
 {

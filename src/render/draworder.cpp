@@ -7,6 +7,7 @@
 #include "records/robot.h"
 #include "records/state.h"
 #include "render/drawable.h"
+#include "render/lastpainter.h"
 #include "render/robotfaces.h"
 
 Drawable* drawQueueHead = nullptr;
@@ -45,6 +46,12 @@ void buildDrawOrder()
             robot->visible = 0;
             continue;
         }
+        // Wholly beside the screen: it would overlap no wall piece and
+        // paint nothing, so it takes no part in this frame.
+        if (robotCertainlyOffScreen(robot)) {
+            robot->visible = 0;
+            continue;
+        }
         projectRobot(robot);
         robot->successors = nullptr;
         robot->predecessorCount = 0;
@@ -63,8 +70,14 @@ void rewindDrawLinks()
 
 void drawInOrder()
 {
+    // The order first, then the painting: painting changes nothing the order
+    // depends on. The queue stays chained through drawNext from its first
+    // entry, in the order its entries were taken.
+    Drawable* const first = drawQueueHead;
     while (drawQueueHead != nullptr) {
-        drawQueueHead->draw();
+        if (!lastPainterPainting) {
+            drawQueueHead->draw();
+        }
         for (DrawLink* link = drawQueueHead->successors; link != nullptr; link = link->next) {
             Drawable* target = link->target;
             target->predecessorCount -= 1;
@@ -73,6 +86,9 @@ void drawInOrder()
             }
         }
         drawQueueHead = drawQueueHead->drawNext;
+    }
+    if (lastPainterPainting) {
+        paintByLastPainter(first);
     }
 }
 

@@ -217,22 +217,53 @@ void paintColumns(const ColumnJob* jobs, int32_t count, const Surfaces& surfaces
     paintColumnsPlain(jobs, count, surfaces);
 }
 
-void WallPiece::draw()
+namespace {
+
+void recordRows(const WallPiece& piece, const ColumnJob* jobs, int32_t count, WallColumnRows* rows)
+{
+    const int32_t first = std::max(piece.firstX, 0);
+    const int32_t last = std::min(piece.lastX, screenWidth - 1);
+    for (int32_t x = first; x <= last; ++x) {
+        rows[x] = {0, 0};
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const ColumnJob& job = jobs[i];
+        const WallColumnRows painted = {static_cast<int16_t>(std::max(job.rowTop, 0)), static_cast<int16_t>(job.rowBottom)};
+        for (int32_t c = 0; c < job.width; ++c) {
+            rows[job.firstColumn + c] = painted;
+        }
+    }
+}
+
+}  // namespace
+
+void drawWallPiece(WallPiece& piece, WallColumnRows* rows)
 {
     const Bitmap* texture = gameState.wallTexture;
     lockFrame();
     const DrawTarget* target = currentDrawTarget();
     if (target == nullptr || target->pixels == nullptr || texture == nullptr || texture->pixels == nullptr) {
-        orderEnds(*this);   // nothing to paint on, but the ends are left as a draw leaves them
+        orderEnds(piece);   // nothing to paint on, but the ends are left as a draw leaves them
+        if (rows != nullptr) {
+            recordRows(piece, nullptr, 0, rows);
+        }
         unlockFrame();
         return;
     }
-    const int32_t count = gatherColumns(*this, wallDetailStep(gameState.detailLevel), *texture, pieceColumns);
+    const int32_t count = gatherColumns(piece, wallDetailStep(gameState.detailLevel), *texture, pieceColumns);
     Surfaces surfaces;
     surfaces.frame = target->pixels;
     surfaces.framePitch = target->bytesPerLine;
     surfaces.texture = texture->pixels;
     surfaces.texturePitch = texture->bytesPerLine;
     paintColumns(pieceColumns, count, surfaces);
+    if (rows != nullptr) {
+        recordRows(piece, pieceColumns, count, rows);
+    }
     unlockFrame();
+}
+
+void WallPiece::draw()
+{
+    drawWallPiece(*this, nullptr);
 }

@@ -66,3 +66,14 @@ const char* wallPathName(WallPath path);
 
 // Paints the columns by the path in use.
 void paintColumns(const ColumnJob* jobs, int32_t count, const Surfaces& surfaces);
+
+// The rows a wall piece paints in one screen column: top..bottom - 1, none
+// when top >= bottom.
+struct WallColumnRows {
+    int16_t top;
+    int16_t bottom;
+};
+
+// Draws the piece as its draw does. rows, when given (640 entries), receives
+// for every column from firstX to lastX the rows painted there.
+void drawWallPiece(WallPiece& piece, WallColumnRows* rows);

@@ -5,9 +5,10 @@
 #include <cstdlib>
 
 #include "records/angles.h"
+#include "records/palette.h"
 #include "records/state.h"
-#include "world/textscan.h"
 #include "records/trig.h"
+#include "world/textscan.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ void fillShapeTables()
         const double normalAngle = (22.5 + 45 * k) * pi / 180;
         faceNormalX[k] = roundedCos(normalAngle);
         faceNormalY[k] = roundedSin(normalAngle);
-        cornerShade[k] = 101 + 42.5 * (roundedCos(45 * k * pi / 180) + 1);
+        cornerShade[k] = faceShadeBase + faceShadeHalfSpan * (roundedCos(45 * k * pi / 180) + 1);
     }
 }
 

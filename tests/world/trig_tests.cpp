@@ -53,8 +53,12 @@ TEST(Trig, KnownValuesOfTheTables)
 TEST(Trig, WithinOneUlpOfTheLibrary)
 {
     for (const double x : arguments()) {
-        EXPECT_LE(std::fabs(roundedSin(x) - std::sin(x)), std::fabs(std::nextafter(std::sin(x), 2.0) - std::sin(x))) << x;
-        EXPECT_LE(std::fabs(roundedCos(x) - std::cos(x)), std::fabs(std::nextafter(std::cos(x), 2.0) - std::cos(x))) << x;
+        EXPECT_LE(std::fabs(roundedSin(x) - std::sin(x)),
+                  std::fabs(std::nextafter(std::sin(x), 2.0) - std::sin(x)))
+            << x;
+        EXPECT_LE(std::fabs(roundedCos(x) - std::cos(x)),
+                  std::fabs(std::nextafter(std::cos(x), 2.0) - std::cos(x)))
+            << x;
     }
 }
 
@@ -68,4 +72,4 @@ TEST(Trig, CorrectlyRounded)
 }
 #endif
 
-}  // namespace
+}   // namespace

@@ -15,20 +15,20 @@ namespace {
 
 constexpr int32_t bitmapCannotOpen = 10;   // error codes for takeLastError
 constexpr int32_t bitmapUnreadable = 11;
-constexpr int64_t largestSide = 16384;     // wider or taller bitmaps are refused
+constexpr int64_t largestSide = 16384;   // wider or taller bitmaps are refused
 // And larger ones: a compressed file of a few bytes may claim any size.
 constexpr int64_t largestArea = int64_t{4096} * 4096;
 constexpr uint32_t plain = 0, rle8 = 1, rle4 = 2, bitFields = 3;
 
 struct BmpHeader {
     int64_t width = 0;
-    int64_t height = 0;          // negative: rows top first
+    int64_t height = 0;   // negative: rows top first
     int32_t bitsPerPixel = 0;
     uint32_t compression = 0;
     uint32_t pixelOffset = 0;
     int64_t paletteStart = 0;
-    int64_t colourSize = 4;      // bytes per palette entry: 3 in OS/2 files
-    int64_t colours = 0;         // entries in the palette
+    int64_t colourSize = 4;   // bytes per palette entry: 3 in OS/2 files
+    int64_t colours = 0;      // entries in the palette
 };
 
 uint32_t read16(const uint8_t* p)
@@ -87,7 +87,8 @@ std::string headerFault(const BmpHeader& header, int64_t fileSize)
         const int64_t paletteEnd = header.paletteStart + header.colours * header.colourSize;
         if (header.colours > int64_t{1} << header.bitsPerPixel || paletteEnd > header.pixelOffset)
             return "palette does not fit the bitmap";
-        const bool knownCoding = header.compression == plain || (header.compression == rle8 && header.bitsPerPixel == 8) ||
+        const bool knownCoding = header.compression == plain ||
+                                 (header.compression == rle8 && header.bitsPerPixel == 8) ||
                                  (header.compression == rle4 && header.bitsPerPixel == 4);
         if (!knownCoding)
             return "unsupported compression";
@@ -195,7 +196,7 @@ bool readWholeFile(const char* name, std::vector<uint8_t>* bytes)
     return !failed;
 }
 
-}  // namespace
+}   // namespace
 
 Bitmap* loadBitmapFile(const char* name, int32_t withPalette)
 {

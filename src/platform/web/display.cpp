@@ -12,7 +12,7 @@
 namespace {
 
 struct Display {
-    uint32_t colours[256] = {};      // palette index -> RGBA bytes as one little-endian word
+    uint32_t colours[256] = {};   // palette index -> RGBA bytes as one little-endian word
     bool coloursBuilt = false;
     std::vector<uint32_t> rgba = std::vector<uint32_t>(webplatform::frameWidth * webplatform::frameHeight);
 };
@@ -34,16 +34,20 @@ void buildColours(const uint8_t* palette, uint32_t* colours)
     }
 }
 
+// clang-format off
 EM_JS(void, pagePutFrame, (const uint32_t* rgba, int32_t width, int32_t height), {
     if (Module.page && Module.page.putFrame)
         Module.page.putFrame(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4), width, height);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, pageLeaveFullScreen, (), {
     if (Module.page && Module.page.leaveFullScreen) Module.page.leaveFullScreen();
 });
+// clang-format on
 
-}  // namespace
+}   // namespace
 
 namespace webplatform {
 
@@ -70,4 +74,4 @@ void leaveFullScreen()
     pageLeaveFullScreen();
 }
 
-}  // namespace webplatform
+}   // namespace webplatform

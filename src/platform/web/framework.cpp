@@ -20,8 +20,8 @@ using namespace webplatform;
 
 namespace {
 
-constexpr int32_t theMode = 1;           // the one display mode: 640x480x8
-constexpr int32_t startError = 1;        // error codes for takeLastError
+constexpr int32_t theMode = 1;      // the one display mode: 640x480x8
+constexpr int32_t startError = 1;   // error codes for takeLastError
 constexpr int32_t modeError = 2;
 constexpr double turnPeriodMs = 1000.0 / 60.0;
 // An animation frame this much early still takes its turn: the browser's
@@ -30,18 +30,19 @@ constexpr double earlyToleranceMs = 4.0;
 
 struct Web {
     FrameworkHandlers handlers;
-    DrawTarget* current = nullptr;       // what startFramework's reference points to
+    DrawTarget* current = nullptr;   // what startFramework's reference points to
     bool started = false;
     bool modeSet = false;
     bool fullScreen = false;
     bool held[256] = {};
-    std::vector<uint32_t> presses;       // key-down messages for the next turn
+    std::vector<uint32_t> presses;   // key-down messages for the next turn
+    std::vector<uint32_t> clicks;    // mouse buttons pressed since the last turn
     bool switchPending = false;
-    bool switchTo = false;               // the mode the browser switched to
+    bool switchTo = false;   // the mode the browser switched to
     bool suspended = false;
     bool loopEnding = false;
     bool finished = false;
-    bool frameShown = false;             // showFrame since the last present
+    bool frameShown = false;   // showFrame since the last present
     double startMs = 0;
     double nextTurnMs = 0;
     int32_t turn = 0;
@@ -57,17 +58,23 @@ Web& state()
     return w;
 }
 
+// clang-format off
 EM_JS(void, pageTimedemoDone, (int32_t turns, double ms), {
     if (Module.page && Module.page.timedemoDone) Module.page.timedemoDone(turns, ms);
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, pageShowFatal, (const char* text), {
     if (Module.page && Module.page.fatal) Module.page.fatal(UTF8ToString(text));
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, pageAskModeSwitch, (), {
     if (Module.page && Module.page.toggleFullScreen) Module.page.toggleFullScreen();
 });
+// clang-format on
 
 void newFrame()
 {
@@ -97,6 +104,11 @@ void deliverInput()
     for (const uint32_t message : presses)
         if (w.handlers.keyDown != nullptr)
             w.handlers.keyDown(InputEvent{message});
+    std::vector<uint32_t> clicks;
+    clicks.swap(w.clicks);
+    for (const uint32_t button : clicks)
+        if (w.handlers.mouseDown != nullptr)
+            w.handlers.mouseDown(InputEvent{button});
 }
 
 void feedScriptedInput()
@@ -205,7 +217,7 @@ void animationFrame()
         finishLoop();
 }
 
-}  // namespace
+}   // namespace
 
 // --- What the browser's events and the page hand in ------------------------------
 
@@ -215,6 +227,12 @@ void queueKeyDown(uint32_t message)
 {
     if (!scripted())
         state().presses.push_back(message);
+}
+
+void queueMouseDown(uint32_t button)
+{
+    if (!scripted())
+        state().clicks.push_back(button);
 }
 
 void setHeld(int32_t scanCode, bool held)
@@ -275,7 +293,7 @@ bool scripted()
     return static_cast<bool>(state().feeder);
 }
 
-}  // namespace webplatform
+}   // namespace webplatform
 
 // The page starts another game: this one stops where it is, with its sound.
 extern "C" EMSCRIPTEN_KEEPALIVE void webStop()
@@ -295,12 +313,24 @@ void setTurnFeeder(TurnFeeder feeder, int32_t msPerTurn)
     state().msPerTurn = msPerTurn;
 }
 
-void setTimedemo(bool timedemo) { state().timedemo = timedemo; }
-void setTurnObserver(TurnObserver observer) { state().observer = std::move(observer); }
-const DrawTarget& frame() { return softKit().target; }
-const uint8_t* displayPalette() { return softKit().displayPalette; }
+void setTimedemo(bool timedemo)
+{
+    state().timedemo = timedemo;
+}
+void setTurnObserver(TurnObserver observer)
+{
+    state().observer = std::move(observer);
+}
+const DrawTarget& frame()
+{
+    return softKit().target;
+}
+const uint8_t* displayPalette()
+{
+    return softKit().displayPalette;
+}
 
-}  // namespace web
+}   // namespace web
 
 // --- The framework ------------------------------------------------------------------
 
@@ -320,13 +350,34 @@ DrawTarget* const* startFramework(const char*)
     return &w.current;
 }
 
-void setDrawHandler(void (*handler)()) { state().handlers.draw = handler; }
-void setUpdateHandler(void (*handler)()) { state().handlers.update = handler; }
-void setKeyDownHandler(void (*handler)(const InputEvent&)) { state().handlers.keyDown = handler; }
-void setMouseDownHandler(void (*handler)(const InputEvent&)) { state().handlers.mouseDown = handler; }
-void setModeSwitchHandler(void (*handler)(int32_t, int32_t)) { state().handlers.modeSwitch = handler; }
-void setSuspendHandler(int32_t (*handler)(int32_t)) { state().handlers.suspend = handler; }
-void setActivateHandler(void (*handler)(int32_t)) { state().handlers.activate = handler; }
+void setDrawHandler(void (*handler)())
+{
+    state().handlers.draw = handler;
+}
+void setUpdateHandler(void (*handler)())
+{
+    state().handlers.update = handler;
+}
+void setKeyDownHandler(void (*handler)(const InputEvent&))
+{
+    state().handlers.keyDown = handler;
+}
+void setMouseDownHandler(void (*handler)(const InputEvent&))
+{
+    state().handlers.mouseDown = handler;
+}
+void setModeSwitchHandler(void (*handler)(int32_t, int32_t))
+{
+    state().handlers.modeSwitch = handler;
+}
+void setSuspendHandler(int32_t (*handler)(int32_t))
+{
+    state().handlers.suspend = handler;
+}
+void setActivateHandler(void (*handler)(int32_t))
+{
+    state().handlers.activate = handler;
+}
 
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
 {

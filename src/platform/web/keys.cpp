@@ -1,4 +1,4 @@
-// The browser's keyboard as the game knows it: physical keys
+// The browser's keyboard and mouse as the game knows them: physical keys
 // (KeyboardEvent.code) to PC set-1 scan codes, so every layout walks with
 // the same keys; key presses with their character; focus and the
 // full-screen change.
@@ -24,28 +24,103 @@ struct ScanCodePair {
 // keyboard with Num Lock off, so either cluster walks.
 constexpr ScanCodePair scanCodes[] = {
     {"Escape", 1},
-    {"Digit1", 2}, {"Digit2", 3}, {"Digit3", 4}, {"Digit4", 5}, {"Digit5", 6},
-    {"Digit6", 7}, {"Digit7", 8}, {"Digit8", 9}, {"Digit9", 10}, {"Digit0", 11},
-    {"Minus", 12}, {"Equal", 13}, {"Backspace", 14}, {"Tab", 15},
-    {"KeyQ", 16}, {"KeyW", 17}, {"KeyE", 18}, {"KeyR", 19}, {"KeyT", 20}, {"KeyY", 21},
-    {"KeyU", 22}, {"KeyI", 23}, {"KeyO", 24}, {"KeyP", 25}, {"BracketLeft", 26},
-    {"BracketRight", 27}, {"Enter", 28}, {"NumpadEnter", 28},
-    {"ControlLeft", 29}, {"ControlRight", 29},
-    {"KeyA", 30}, {"KeyS", 31}, {"KeyD", 32}, {"KeyF", 33}, {"KeyG", 34}, {"KeyH", 35},
-    {"KeyJ", 36}, {"KeyK", 37}, {"KeyL", 38}, {"Semicolon", 39}, {"Quote", 40},
-    {"Backquote", 41}, {"ShiftLeft", 42}, {"Backslash", 43},
-    {"KeyZ", 44}, {"KeyX", 45}, {"KeyC", 46}, {"KeyV", 47}, {"KeyB", 48}, {"KeyN", 49},
-    {"KeyM", 50}, {"Comma", 51}, {"Period", 52}, {"Slash", 53}, {"ShiftRight", 54},
-    {"NumpadMultiply", 55}, {"AltLeft", 56}, {"AltRight", 56}, {"Space", 57}, {"CapsLock", 58},
-    {"F1", 59}, {"F2", 60}, {"F3", 61}, {"F4", 62}, {"F5", 63}, {"F6", 64}, {"F7", 65},
-    {"F8", 66}, {"F9", 67}, {"F10", 68}, {"NumLock", 69}, {"ScrollLock", 70},
-    {"Home", 71}, {"Numpad7", 71}, {"ArrowUp", 72}, {"Numpad8", 72},
-    {"PageUp", 73}, {"Numpad9", 73}, {"NumpadSubtract", 74},
-    {"ArrowLeft", 75}, {"Numpad4", 75}, {"Numpad5", 76},
-    {"ArrowRight", 77}, {"Numpad6", 77}, {"NumpadAdd", 78},
-    {"End", 79}, {"Numpad1", 79}, {"ArrowDown", 80}, {"Numpad2", 80},
-    {"PageDown", 81}, {"Numpad3", 81}, {"Insert", 82}, {"Numpad0", 82},
-    {"Delete", 83}, {"NumpadDecimal", 83}, {"F11", 87}, {"F12", 88},
+    {"Digit1", 2},
+    {"Digit2", 3},
+    {"Digit3", 4},
+    {"Digit4", 5},
+    {"Digit5", 6},
+    {"Digit6", 7},
+    {"Digit7", 8},
+    {"Digit8", 9},
+    {"Digit9", 10},
+    {"Digit0", 11},
+    {"Minus", 12},
+    {"Equal", 13},
+    {"Backspace", 14},
+    {"Tab", 15},
+    {"KeyQ", 16},
+    {"KeyW", 17},
+    {"KeyE", 18},
+    {"KeyR", 19},
+    {"KeyT", 20},
+    {"KeyY", 21},
+    {"KeyU", 22},
+    {"KeyI", 23},
+    {"KeyO", 24},
+    {"KeyP", 25},
+    {"BracketLeft", 26},
+    {"BracketRight", 27},
+    {"Enter", 28},
+    {"NumpadEnter", 28},
+    {"ControlLeft", 29},
+    {"ControlRight", 29},
+    {"KeyA", 30},
+    {"KeyS", 31},
+    {"KeyD", 32},
+    {"KeyF", 33},
+    {"KeyG", 34},
+    {"KeyH", 35},
+    {"KeyJ", 36},
+    {"KeyK", 37},
+    {"KeyL", 38},
+    {"Semicolon", 39},
+    {"Quote", 40},
+    {"Backquote", 41},
+    {"ShiftLeft", 42},
+    {"Backslash", 43},
+    {"KeyZ", 44},
+    {"KeyX", 45},
+    {"KeyC", 46},
+    {"KeyV", 47},
+    {"KeyB", 48},
+    {"KeyN", 49},
+    {"KeyM", 50},
+    {"Comma", 51},
+    {"Period", 52},
+    {"Slash", 53},
+    {"ShiftRight", 54},
+    {"NumpadMultiply", 55},
+    {"AltLeft", 56},
+    {"AltRight", 56},
+    {"Space", 57},
+    {"CapsLock", 58},
+    {"F1", 59},
+    {"F2", 60},
+    {"F3", 61},
+    {"F4", 62},
+    {"F5", 63},
+    {"F6", 64},
+    {"F7", 65},
+    {"F8", 66},
+    {"F9", 67},
+    {"F10", 68},
+    {"NumLock", 69},
+    {"ScrollLock", 70},
+    {"Home", 71},
+    {"Numpad7", 71},
+    {"ArrowUp", 72},
+    {"Numpad8", 72},
+    {"PageUp", 73},
+    {"Numpad9", 73},
+    {"NumpadSubtract", 74},
+    {"ArrowLeft", 75},
+    {"Numpad4", 75},
+    {"Numpad5", 76},
+    {"ArrowRight", 77},
+    {"Numpad6", 77},
+    {"NumpadAdd", 78},
+    {"End", 79},
+    {"Numpad1", 79},
+    {"ArrowDown", 80},
+    {"Numpad2", 80},
+    {"PageDown", 81},
+    {"Numpad3", 81},
+    {"Insert", 82},
+    {"Numpad0", 82},
+    {"Delete", 83},
+    {"NumpadDecimal", 83},
+    {"F11", 87},
+    {"F12", 88},
 };
 
 struct CharacterPair {
@@ -85,9 +160,10 @@ int32_t characterCode(const EmscriptenKeyboardEvent& event)
             return pair.character;
     if (std::strncmp(event.code, "Key", 3) == 0 && event.code[3] >= 'A' && event.code[3] <= 'Z' &&
         event.code[4] == '\0') {
-        const bool upper = oneAsciiCharacter(event.key) && std::isalpha(static_cast<unsigned char>(event.key[0]))
-                               ? std::isupper(static_cast<unsigned char>(event.key[0])) != 0
-                               : event.shiftKey != 0;
+        const bool upper =
+            oneAsciiCharacter(event.key) && std::isalpha(static_cast<unsigned char>(event.key[0]))
+                ? std::isupper(static_cast<unsigned char>(event.key[0])) != 0
+                : event.shiftKey != 0;
         return upper ? event.code[3] : event.code[3] - 'A' + 'a';
     }
     if (oneAsciiCharacter(event.key) && event.key[0] >= ' ')
@@ -155,13 +231,20 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
     return EM_FALSE;
 }
 
+// Buttons numbered as SDL does: 1 left, 2 middle, 3 right.
+EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* event, void*)
+{
+    queueMouseDown(static_cast<uint32_t>(event->button + 1));
+    return EM_FALSE;
+}
+
 EM_BOOL onFullScreenChange(int, const EmscriptenFullscreenChangeEvent* event, void*)
 {
     queueModeSwitch(event->isFullscreen != 0);
     return EM_FALSE;
 }
 
-}  // namespace
+}   // namespace
 
 namespace webplatform {
 
@@ -172,6 +255,7 @@ void listenToKeys()
     emscripten_set_keyup_callback(window, nullptr, EM_TRUE, onKeyUp);
     emscripten_set_blur_callback(window, nullptr, EM_FALSE, onBlur);
     emscripten_set_focus_callback(window, nullptr, EM_FALSE, onFocus);
+    emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, onMouseDown);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
                                              onFullScreenChange);
@@ -182,4 +266,4 @@ void stopListening()
     emscripten_html5_remove_all_event_listeners();
 }
 
-}  // namespace webplatform
+}   // namespace webplatform

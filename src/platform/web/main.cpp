@@ -39,9 +39,11 @@ struct Replay {
 
 Replay replay;
 
+// clang-format off
 EM_JS(void, pageTrace, (const char* line), {
     if (Module.page && Module.page.trace) Module.page.trace(UTF8ToString(line));
 });
+// clang-format on
 
 bool parseArguments(int argc, char** argv, Options* o)
 {
@@ -112,7 +114,8 @@ int startScript(const Options& o)
     }
     ScriptParse parsed = parseScript(text);
     if (!parsed.ok) {
-        std::fprintf(stderr, "skeleton: %s:%d: %s\n", o.script.c_str(), parsed.errorLine, parsed.error.c_str());
+        std::fprintf(stderr, "skeleton: %s:%d: %s\n", o.script.c_str(), parsed.errorLine,
+                     parsed.error.c_str());
         return exitUsage;
     }
     replay.script = std::move(parsed.script);
@@ -123,7 +126,7 @@ int startScript(const Options& o)
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 // For the page and its tests: the game's state now, as a trace line.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* webGameState()

@@ -21,18 +21,18 @@ constexpr int32_t maxPanning = 64;
 constexpr int32_t sampleRate = 22050;   // the rate the buffers are made at; each play sets its own
 
 struct Channel {
-    SoundHandle play = 0;               // the play on this channel, 0 = none
+    SoundHandle play = 0;   // the play on this channel, 0 = none
 };
 
 struct Sound {
     bool started = false;
-    bool open = false;                  // the audio context exists
+    bool open = false;   // the audio context exists
     bool background = false;
     int32_t bufferMs = 150;
     int32_t blocks = 4;
     int32_t autoFirst = 0;
     int32_t autoCount = 0;
-    std::vector<bool> looping;          // per sample handle - 1
+    std::vector<bool> looping;   // per sample handle - 1
     std::vector<Channel> channels;
     SoundHandle lastPlay = 0;
 };
@@ -43,6 +43,7 @@ Sound& sound()
     return s;
 }
 
+// clang-format off
 EM_JS(int32_t, audioOpen, (), {
     const Context = typeof AudioContext != "undefined" ? AudioContext
                   : typeof webkitAudioContext != "undefined" ? webkitAudioContext : null;
@@ -55,14 +56,18 @@ EM_JS(int32_t, audioOpen, (), {
     if (Module.page && Module.page.audioOpened) Module.page.audioOpened(Module.audio.context);
     return 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, audioClose, (), {
     if (!Module.audio) return;
     for (const node of Module.audio.channels) if (node) try { node.stop(); } catch (e) {}
     Module.audio.context.close();
     Module.audio = null;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int32_t, audioAddSample, (const uint8_t* bytes, int32_t length, int32_t rate), {
     const audio = Module.audio;
     const buffer = audio.context.createBuffer(1, length, rate);
@@ -71,8 +76,10 @@ EM_JS(int32_t, audioAddSample, (const uint8_t* bytes, int32_t length, int32_t ra
     audio.samples.push(buffer);
     return audio.samples.length;
 });
+// clang-format on
 
 // volume 0..1; pan -1..1, or surround: both sides, the right phase-inverted.
+// clang-format off
 EM_JS(int32_t, audioPlay, (int32_t channel, int32_t sample, int32_t loop, double speed, double volume,
                            double pan, int32_t surround), {
     const audio = Module.audio;
@@ -107,11 +114,15 @@ EM_JS(int32_t, audioPlay, (int32_t channel, int32_t sample, int32_t loop, double
     source.start();
     return 1;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(int32_t, audioPlaying, (int32_t channel), {
     return Module.audio && Module.audio.channels[channel] ? 1 : 0;
 });
+// clang-format on
 
+// clang-format off
 EM_JS(void, audioStop, (int32_t channel), {
     const audio = Module.audio;
     const node = audio && audio.channels[channel];
@@ -119,6 +130,7 @@ EM_JS(void, audioStop, (int32_t channel), {
     audio.channels[channel] = null;
     try { node.stop(); } catch (e) {}
 });
+// clang-format on
 
 // The channel for a play: a numbered one, or for 65535 a free automatic
 // channel, else the automatic channel that has played longest. -1: none.
@@ -131,7 +143,8 @@ int pickChannel(int32_t channel)
     for (int i = s.autoFirst; i < s.autoFirst + s.autoCount; ++i) {
         if (audioPlaying(i) == 0)
             return i;
-        if (oldest < 0 || s.channels[static_cast<size_t>(i)].play < s.channels[static_cast<size_t>(oldest)].play)
+        if (oldest < 0 ||
+            s.channels[static_cast<size_t>(i)].play < s.channels[static_cast<size_t>(oldest)].play)
             oldest = i;
     }
     return oldest;
@@ -159,7 +172,7 @@ bool readWholeFile(const char* name, std::vector<uint8_t>* bytes)
     return !failed;
 }
 
-}  // namespace
+}   // namespace
 
 int32_t soundStartup()
 {

@@ -12,9 +12,9 @@ namespace web {
 
 // The input of one scripted loop turn.
 struct TurnInput {
-    std::vector<int32_t> presses;    // character codes for the key-down handler, in order
-    std::vector<int32_t> held;       // set-1 scan codes held during the turn
-    bool modeSwitch = false;         // switch full screen <-> window before the presses
+    std::vector<int32_t> presses;   // character codes for the key-down handler, in order
+    std::vector<int32_t> held;      // set-1 scan codes held during the turn
+    bool modeSwitch = false;        // switch full screen <-> window before the presses
 };
 
 // Returns false to end the loop before this turn (end of the script).
@@ -34,4 +34,4 @@ void setTurnObserver(TurnObserver observer);
 const DrawTarget& frame();
 const uint8_t* displayPalette();   // 256 x (blue, green, red, reserved)
 
-}  // namespace web
+}   // namespace web
