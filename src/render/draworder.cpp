@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/exit.h"
 #include "render/drawable.h"
 #include "render/robotfaces.h"
 #include "world/bsp.h"
@@ -106,7 +107,7 @@ void addDrawLink(Drawable* a, Drawable* b)
 {
     DrawLink* link = gameState.drawLinkCursor;
     if (link == nullptr) {
-        std::exit(4);   // more links than the pool holds: nothing is printed
+        endProgram(exitDrawLinkPool);   // more links than the pool holds: nothing is printed
     }
     gameState.drawLinkCursor = link->poolNext;
     link->target = b;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/exit.h"
 #include "world/reset.h"
 #include "world/state.h"
 #include "world/textscan.h"
@@ -168,8 +169,7 @@ void loadRobots()
     std::FILE* file = std::fopen(robotFileName, "r");
     if (file == nullptr) {
         std::fputs("Could not open gegner.dat\n", stdout);
-        std::fflush(stdout);
-        std::exit(3);
+        endProgram(exitRobotFile);
     }
     RobotSet robots;
     std::string error;
@@ -177,7 +177,7 @@ void loadRobots()
     std::fclose(file);
     if (!ok) {
         std::fputs(error.c_str(), stderr);
-        std::exit(3);
+        endProgram(exitRobotFile);
     }
     gameState.robotsLeft = robots.count;
     gameState.robotsTotal = robots.count;

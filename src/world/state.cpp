@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/exit.h"
+
 Player player;
 GameState gameState;
 AngleTables angleTables;
@@ -17,7 +19,7 @@ namespace {
 [[noreturn]] void outOfMemory()
 {
     std::fputs("Out of memory\n", stderr);
-    std::exit(1);
+    endProgram(exitFatal);
 }
 
 const bool outOfMemoryHandlerSet = (std::set_new_handler(outOfMemory), true);

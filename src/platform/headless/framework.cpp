@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/common/softkit.h"
+#include "platform/exit.h"
 #include "platform/framework.h"
 #include "platform/frame.h"
 #include "platform/headless/headless.h"
@@ -251,8 +252,7 @@ void abortWithMessage(const char* text)
 {
     std::fputs(text, stderr);
     std::fputc('\n', stderr);
-    std::fflush(stderr);
-    std::exit(1);
+    endProgram(exitFatal);
 }
 
 int32_t keyHeld(int32_t scanCode)

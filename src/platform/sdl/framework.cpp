@@ -12,11 +12,13 @@
 #include <thread>
 
 #include "platform/common/softkit.h"
+#include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/shutdown.h"
 
 namespace {
 
@@ -539,6 +541,11 @@ int32_t runLoop()
     return 0;
 }
 
+void closeDisplay()
+{
+    restoreDisplay();
+}
+
 void endLoop()
 {
     sdl().loopEnding = true;
@@ -555,7 +562,7 @@ void abortWithMessage(const char* text)
     std::fflush(stderr);
     // Fails without a display; the error stream has the text then.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Fatal Error!", text, s.window);
-    std::exit(1);
+    endProgram(exitFatal);
 }
 
 int32_t keyHeld(int32_t scanCode)
