@@ -14,6 +14,9 @@
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
 #include "poolcount.h"
+#include "records/screen.h"
+#include "records/state.h"
+#include "records/view.h"
 #include "render/pools.h"
 #include "shell/frame.h"
 #include "shell/game.h"
@@ -21,7 +24,6 @@
 #include "world/bsp.h"
 #include "world/reset.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
@@ -102,7 +104,7 @@ void prepareProcess()
     if (target != nullptr)
         return;
     headless::reset();
-    createSoftFrame(640, 480);
+    createSoftFrame(screenWidth, screenHeight);
     target = &softKit().target;
     gameState.drawTargetRef = &target;
     fillAngleTables();
@@ -112,10 +114,7 @@ void prepareProcess()
 void setHeading(int32_t heading)
 {
     player.heading = heading;
-    player.r00 = angleTables.rotCos[heading];
-    player.r01 = -angleTables.rotSin[heading];
-    player.r10 = angleTables.rotSin[heading];
-    player.r11 = angleTables.rotCos[heading];
+    setViewFromHeading();
 }
 
 // What resetWorld builds, from the two accepted files and without the font.
@@ -128,7 +127,7 @@ void buildWorld(BspNode* root, const RobotSet& robots, Controls* controls)
     gameState.bspRoot = root;
     gameState.hudFont = nullptr;
     gameState.wallTexture = memoryTexture();
-    gameState.screenPitch = 640;
+    gameState.screenPitch = screenWidth;
     gameState.screenBytesPerPixel = 1;
     gameState.fpsTime = 0;
     buildFramePools(static_cast<int64_t>(drawLinksPerRobot) * robots.count);

@@ -2,10 +2,10 @@
 #pragma once
 #include <cstdint>
 
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
-#include "world/state.h"
 
 struct PoolUse {
     int64_t wallPieces = 0;

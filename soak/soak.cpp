@@ -14,12 +14,13 @@
 
 #include "platform/headless/headless.h"
 #include "poolcount.h"
+#include "records/state.h"
 #include "render/pools.h"
 #include "shell/game.h"
+#include "version.h"
 #include "sim/motion.h"
 #include "world/reset.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
@@ -142,9 +143,23 @@ void noteFrame(Figures* figures)
 
 int main(int argc, char** argv)
 {
+    const char* const usage = "usage: skeleton-soak [--data DIR] [--turns N] [--seed S]\n"
+                              "       skeleton-soak --help | --version\n";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\nPlays N turns (default a million) of random keys, restarts and mode\n"
+                        "switches on the headless platform and reports memory and pool use.\n",
+                        usage);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("skeleton-soak %s\n", skeletonVersion);
+            return 0;
+        }
+    }
     Options options;
     if (!parseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: skeleton-soak [--data DIR] [--turns N] [--seed S]\n");
+        std::fprintf(stderr, "skeleton-soak: bad option or value\n%s", usage);
         return 64;
     }
     if (chdir(options.dataFolder.c_str()) != 0) {

@@ -11,9 +11,9 @@ constexpr int32_t exitCoverageSpanPool = 3;   // the coverage-span pool ran out;
 constexpr int32_t exitRobotFile = 3;          // gegner.dat missing or refused
 constexpr int32_t exitDrawLinkPool = 4;       // the draw-link pool ran out; nothing is printed
 // The tools, after the BSD sysexits names.
-constexpr int32_t exitUsage = 64;             // a bad command line or a malformed script
-constexpr int32_t exitNoInput = 66;           // an input file that cannot be read
-constexpr int32_t exitCantCreate = 73;        // an output file that cannot be written
+constexpr int32_t exitUsage = 64;        // a bad command line or a malformed script
+constexpr int32_t exitNoInput = 66;      // an input file that cannot be read
+constexpr int32_t exitCantCreate = 73;   // an output file that cannot be written
 
 // Ends the process with the code. Stops every sound, closes the audio device
 // and the display, and flushes the standard streams first; static objects

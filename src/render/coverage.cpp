@@ -5,11 +5,12 @@
 #include <cstdlib>
 
 #include "platform/exit.h"
+#include "records/angles.h"
+#include "records/bspnode.h"
+#include "records/screen.h"
+#include "records/state.h"
 #include "render/clamped.h"
 #include "render/drawable.h"
-#include "world/bsp.h"
-#include "world/reset.h"
-#include "world/state.h"
 
 CoverageSpan* coverageHead = nullptr;
 int32_t screenFull = 0;
@@ -57,12 +58,12 @@ CoverageSpan* takeSpan()
 int32_t projectColumn(double lateral, double depth)
 {
     const double offset = lateral * focalLength() / depth;
-    return truncClamped(offset, -coverageLimit - 320.0, coverageLimit - 320.0) + 320;
+    return truncClamped(offset, -projectionLimit - centreColumn, projectionLimit - centreColumn) + centreColumn;
 }
 
 int32_t projectRow(double height, double depth)
 {
-    return 240 - truncClamped(height * focalLength() / depth, -coverageLimit, coverageLimit);
+    return horizonRow - truncClamped(height * focalLength() / depth, -projectionLimit, projectionLimit);
 }
 
 ViewEnd toView(double qx, double qy, double u)
@@ -216,7 +217,7 @@ void cutAgainstCoverage(BspNode* node, const ProjectedWall& wall)
 
 double focalLength()
 {
-    static const double focal = 640.0 / (2.0 * std::tan(quarterPi));
+    static const double focal = screenWidth / (2.0 * std::tan(quarterPi));
     return focal;
 }
 
@@ -238,12 +239,12 @@ void resetCoverage()
     gameState.coverageSpanCursor = gameState.coverageSpanChain;
     CoverageSpan* left = takeSpan();
     CoverageSpan* right = takeSpan();
-    left->first = -coverageLimit;
+    left->first = -projectionLimit;
     left->last = -1;
     left->prev = nullptr;
     left->next = right;
-    right->first = 640;
-    right->last = coverageLimit;
+    right->first = screenWidth;
+    right->last = projectionLimit;
     right->prev = left;
     right->next = nullptr;
     coverageHead = left;

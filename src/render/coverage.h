@@ -13,9 +13,6 @@ struct CoverageSpan {
     CoverageSpan* poolNext = nullptr;
 };
 
-// Sentinels cover everything left and right of the screen.
-constexpr int32_t coverageLimit = 200000000;
-
 extern CoverageSpan* coverageHead;
 extern int32_t screenFull;
 

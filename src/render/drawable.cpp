@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "platform/exit.h"
-#include "world/state.h"
+#include "records/state.h"
 
 Drawable* rangeTreeRoot = nullptr;
 

@@ -1,28 +1,10 @@
-// Everything painted in dependency order, and the screen-range tree of the
-// frame's wall pieces.
+// The wall pieces of a frame: their pool and the screen-range tree they form.
 #pragma once
 #include <cstdint>
 
+#include "records/drawable.h"
+
 struct BspNode;
-struct DrawLink;
-
-// The header shared by wall pieces and robots.
-struct Drawable {
-    Drawable* left = nullptr;        // screen-range tree children
-    Drawable* right = nullptr;
-    Drawable* drawNext = nullptr;    // next in the draw queue while queued
-    DrawLink* successors = nullptr;  // drawables to paint after this one
-    int32_t firstX = 0;              // leftmost column covered, inclusive
-    int32_t lastX = 0;               // rightmost column covered, inclusive
-    int32_t predecessorCount = 0;    // drawables still to paint before this one
-    int32_t visible = 0;
-
-    virtual void draw() = 0;
-    virtual int32_t kind() const = 0;   // 0 wall piece, 1 robot
-
-protected:
-    ~Drawable() = default;
-};
 
 // One visible run of screen columns of one wall, made anew every frame.
 struct WallPiece final : Drawable {

@@ -4,11 +4,12 @@
 #include <cstdlib>
 
 #include "platform/exit.h"
+#include "records/bspnode.h"
+#include "records/robot.h"
+#include "records/state.h"
 #include "render/drawable.h"
+#include "render/lastpainter.h"
 #include "render/robotfaces.h"
-#include "world/bsp.h"
-#include "world/robots.h"
-#include "world/state.h"
 
 Drawable* drawQueueHead = nullptr;
 Drawable* drawQueueTail = nullptr;
@@ -46,6 +47,12 @@ void buildDrawOrder()
             robot->visible = 0;
             continue;
         }
+        // Wholly beside the screen: it would overlap no wall piece and
+        // paint nothing, so it takes no part in this frame.
+        if (robotCertainlyOffScreen(robot)) {
+            robot->visible = 0;
+            continue;
+        }
         projectRobot(robot);
         robot->successors = nullptr;
         robot->predecessorCount = 0;
@@ -64,8 +71,14 @@ void rewindDrawLinks()
 
 void drawInOrder()
 {
+    // The order first, then the painting: painting changes nothing the order
+    // depends on. The queue stays chained through drawNext from its first
+    // entry, in the order its entries were taken.
+    Drawable* const first = drawQueueHead;
     while (drawQueueHead != nullptr) {
-        drawQueueHead->draw();
+        if (!lastPainterPainting) {
+            drawQueueHead->draw();
+        }
         for (DrawLink* link = drawQueueHead->successors; link != nullptr; link = link->next) {
             Drawable* target = link->target;
             target->predecessorCount -= 1;
@@ -74,6 +87,9 @@ void drawInOrder()
             }
         }
         drawQueueHead = drawQueueHead->drawNext;
+    }
+    if (lastPainterPainting) {
+        paintByLastPainter(first);
     }
 }
 

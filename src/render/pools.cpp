@@ -3,10 +3,11 @@
 
 #include <cstddef>
 
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
-#include "world/state.h"
+#include "render/lastpainter.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ void buildFramePools(int64_t drawLinkCount)
     gameState.wallPieceCursor = gameState.wallPieceChain;
     gameState.coverageSpanCursor = gameState.coverageSpanChain;
     gameState.drawLinkCursor = gameState.drawLinkChain;
+    // Every robot gets the same number of links: so many robots at most.
+    sizePaintSequence(wallPiecePoolSize + drawLinkCount / drawLinksPerRobot);
 }
 
 void releaseFramePools()
@@ -50,6 +53,7 @@ void releaseFramePools()
     delete[] wallPieceStore;
     delete[] coverageSpanStore;
     delete[] drawLinkStore;
+    sizePaintSequence(0);
     wallPieceStore = nullptr;
     coverageSpanStore = nullptr;
     drawLinkStore = nullptr;

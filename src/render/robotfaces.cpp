@@ -2,17 +2,19 @@
 #include "render/robotfaces.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/frame.h"
+#include "records/robot.h"
+#include "records/screen.h"
+#include "records/state.h"
 #include "render/clamped.h"
 #include "render/coverage.h"
-#include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
-constexpr int32_t faceCount = 8;
-constexpr double columnLimit = 200000000.0;
 
 // The outward normal of face i points to the player's side of its plane.
 bool facesTowards(const Robot* robot, int32_t i)
@@ -45,15 +47,7 @@ void paintFace(Robot* robot, int32_t i)
     }
 }
 
-constexpr int32_t screenWidth = 640;
-constexpr int32_t lastRow = 479;
-
-// The rows of one face column, clamped to the screen: top..bottom, empty
-// when bottom < top.
-struct ColumnRun {
-    int16_t top;
-    int16_t bottom;
-};
+constexpr int32_t lastRow = screenHeight - 1;
 
 // Two stores of N bytes, the second ending at width: they overlap for
 // widths below 2N and write the same bytes where they do.
@@ -132,10 +126,85 @@ void Robot::draw()
     drawRobotFaces(this, 0);
 }
 
-void projectRobot(Robot* robot)
+namespace {
+
+// The upper and lower corner of each of the eight corners stand on the same
+// plan position (the model never turns): each corner's view transform and
+// column then serve both.
+bool ringsStackedOnThePlan(const Robot* robot)
 {
-    const double focal = focalLength();
-    const int32_t count = robot->vertexCount < robotCorners ? robot->vertexCount : robotCorners;
+    for (int32_t i = 0; i < 8; ++i) {
+        const Point2& upper = robot->worldVertices[i];
+        const Point2& lower = robot->worldVertices[i + 8];
+        if (!(upper.x == lower.x && upper.y == lower.y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+#if defined(__SSE2__)
+#define SKELETON_PAIRED_PROJECTION 1
+
+// The corner records are stored two lanes at a time.
+static_assert(sizeof(ScreenPoint) == 2 * sizeof(int32_t) && sizeof(Point2) == 2 * sizeof(double));
+
+// truncClamped on two lanes: each lane takes high, its value or low (low
+// for not-a-number), then truncates toward zero.
+__m128i truncClamped2(__m128d value, __m128d low, __m128d high)
+{
+    const __m128d above = _mm_cmpgt_pd(value, high);
+    const __m128d inside = _mm_cmpge_pd(value, low);
+    const __m128d kept = _mm_or_pd(_mm_and_pd(inside, value), _mm_andnot_pd(inside, low));
+    return _mm_cvttpd_epi32(_mm_or_pd(_mm_and_pd(above, high), _mm_andnot_pd(above, kept)));
+}
+
+// The sixteen corners two at a time, stacked rings sharing their view
+// transforms and columns: every lane adds, multiplies and divides exactly as
+// projectOneByOne does.
+void projectStacked(Robot* robot, double focal)
+{
+    const __m128d px = _mm_set1_pd(player.x);
+    const __m128d py = _mm_set1_pd(player.y);
+    const __m128d r00 = _mm_set1_pd(player.r00);
+    const __m128d r01 = _mm_set1_pd(player.r01);
+    const __m128d r10 = _mm_set1_pd(player.r10);
+    const __m128d r11 = _mm_set1_pd(player.r11);
+    const __m128d f = _mm_set1_pd(focal);
+    const __m128d low = _mm_set1_pd(-projectionLimit);
+    const __m128d high = _mm_set1_pd(projectionLimit);
+    const __m128i columnCentre = _mm_set1_epi32(centreColumn);
+    const __m128i rowCentre = _mm_set1_epi32(horizonRow);
+    for (int32_t k = 0; k < 8; k += 2) {
+        const Point2* world = robot->worldVertices + k;
+        const Point3* model = robot->modelVertices + k;
+        const __m128d dx = _mm_sub_pd(_mm_set_pd(world[1].x, world[0].x), px);
+        const __m128d dy = _mm_sub_pd(_mm_set_pd(world[1].y, world[0].y), py);
+        const __m128d lateral = _mm_add_pd(_mm_mul_pd(dx, r00), _mm_mul_pd(dy, r01));
+        const __m128d depth = _mm_add_pd(_mm_mul_pd(dx, r10), _mm_mul_pd(dy, r11));
+        // Far off to the side a corner may project beyond any column; it is
+        // held where the screen-range comparisons still work.
+        const __m128i column = _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(f, lateral), depth), low, high), columnCentre);
+        const __m128d upperZ = _mm_set_pd(model[1].z, model[0].z);
+        const __m128d lowerZ = _mm_set_pd(model[9].z, model[8].z);
+        const __m128i upperRow = _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(upperZ, f), depth), low, high), rowCentre);
+        const __m128i lowerRow = _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(lowerZ, f), depth), low, high), rowCentre);
+        // Corner k and k + 1 as (column, row) pairs, upper ring and lower ring.
+        const __m128i upper = _mm_unpacklo_epi32(column, upperRow);
+        const __m128i lower = _mm_unpacklo_epi32(column, lowerRow);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(robot->screenVertices + k), upper);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(robot->screenVertices + k + 8), lower);
+        Point2* view = robot->viewVertices + k;
+        _mm_storeu_pd(&view[0].x, _mm_unpacklo_pd(lateral, depth));
+        _mm_storeu_pd(&view[1].x, _mm_unpackhi_pd(lateral, depth));
+        _mm_storeu_pd(&view[8].x, _mm_unpacklo_pd(lateral, depth));
+        _mm_storeu_pd(&view[9].x, _mm_unpackhi_pd(lateral, depth));
+    }
+}
+#endif
+
+void projectOneByOne(Robot* robot, int32_t count, double focal)
+{
     for (int32_t i = 0; i < count; ++i) {
         const Point2& world = robot->worldVertices[i];
         const double z = robot->modelVertices[i].z;
@@ -147,9 +216,80 @@ void projectRobot(Robot* robot)
         robot->viewVertices[i].y = depth;
         // Far off to the side a corner may project beyond any column; it is
         // held where the screen-range comparisons still work.
-        robot->screenVertices[i].x = truncClamped(focal * lateral / depth, -columnLimit, columnLimit) + 320;
-        robot->screenVertices[i].y = truncClamped(z * focal / depth, -columnLimit, columnLimit) + 240;
+        robot->screenVertices[i].x = truncClamped(focal * lateral / depth, -projectionLimit, projectionLimit) + centreColumn;
+        robot->screenVertices[i].y = truncClamped(z * focal / depth, -projectionLimit, projectionLimit) + horizonRow;
     }
+}
+
+}  // namespace
+
+// A corner whose lateral lies beyond 1.01 times its depth projects more
+// than 323 columns from the centre, far outside the screen, whatever the
+// rounding of the division.
+constexpr double beyondScreen = 1.01;
+
+namespace {
+
+// Which side of the screen corner i certainly projects to: -1 left, +1
+// right, 0 not certain.
+int32_t certainSide(const Robot* robot, int32_t i)
+{
+    const Point2& world = robot->worldVertices[i];
+    const double dx = world.x - player.x;
+    const double dy = world.y - player.y;
+    const double lateral = dx * player.r00 + dy * player.r01;
+    const double depth = dx * player.r10 + dy * player.r11;
+    if (!(depth > 0)) {
+        return 0;
+    }
+    return lateral < -beyondScreen * depth ? -1 : lateral > beyondScreen * depth ? 1 : 0;
+}
+
+}  // namespace
+
+bool robotCertainlyOffScreen(const Robot* robot)
+{
+    const int32_t count = robot->vertexCount < robotCorners ? robot->vertexCount : robotCorners;
+    if (count <= 0) {
+        return false;
+    }
+    const int32_t side = certainSide(robot, 0);
+    if (side == 0) {
+        return false;
+    }
+    // The upper ring first; the lower one only when it stands elsewhere.
+    const int32_t upper = count < 8 ? count : 8;
+    for (int32_t i = 1; i < upper; ++i) {
+        if (certainSide(robot, i) != side) {
+            return false;
+        }
+    }
+    if (count == robotCorners && ringsStackedOnThePlan(robot)) {
+        return true;
+    }
+    for (int32_t i = upper; i < count; ++i) {
+        if (certainSide(robot, i) != side) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool projectRobotOneByOne = false;
+
+void projectRobot(Robot* robot)
+{
+    const double focal = focalLength();
+    const int32_t count = robot->vertexCount < robotCorners ? robot->vertexCount : robotCorners;
+#if defined(SKELETON_PAIRED_PROJECTION)
+    if (count == robotCorners && !projectRobotOneByOne && ringsStackedOnThePlan(robot)) {
+        projectStacked(robot, focal);
+    } else {
+        projectOneByOne(robot, count, focal);
+    }
+#else
+    projectOneByOne(robot, count, focal);
+#endif
 
     robot->firstX = robot->screenVertices[0].x;
     robot->lastX = robot->screenVertices[0].x;
@@ -183,7 +323,7 @@ void drawRobotFaces(Robot* robot, int32_t k)
     }
 }
 
-void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
+int32_t faceColumns(const Robot* robot, int32_t a, int32_t b, FaceColumns& face)
 {
     const ScreenPoint* screen = robot->screenVertices;
     int32_t xL = screen[a].x;
@@ -202,8 +342,8 @@ void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
         bottomStep = (static_cast<double>(screen[b + 8].y) - static_cast<double>(screen[a + 8].y)) / width;
     }
 
-    if (xR >= 640) {
-        xR = 639;
+    if (xR >= screenWidth) {
+        xR = screenWidth - 1;
     }
     if (xL < 0) {
         shade = shade - xL * shadeStep;
@@ -211,28 +351,68 @@ void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
         bottom = bottom - xL * bottomStep;
         xL = 0;
     }
-    const DrawTarget* target = currentDrawTarget();
-    if (target == nullptr || target->pixels == nullptr) {
-        return;
-    }
-    uint8_t* pixels = target->pixels;
+    face.first = xL;
+    face.count = 0;
     if (xL > xR) {
-        return;
+        return 0;   // nothing of the face is on the screen
     }
     // Each column's colour and rows with the running values stepped column
-    // by column; then the runs are painted.
-    ColumnRun runs[screenWidth];
-    uint8_t colours[screenWidth];
+    // by column.
     const int32_t count = xR - xL + 1;
     for (int32_t i = 0; i < count; ++i) {
-        colours[i] = static_cast<uint8_t>(truncClamped(shade, 0, 255));
-        const int32_t rowBottom = truncClamped(bottom, -columnLimit, columnLimit);
-        const int32_t rowTop = truncClamped(top, -columnLimit, columnLimit);
-        runs[i].top = static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
-        runs[i].bottom = static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
+        face.colours[i] = static_cast<uint8_t>(truncClamped(shade, 0, 255));
+        const int32_t rowBottom = truncClamped(bottom, -projectionLimit, projectionLimit);
+        const int32_t rowTop = truncClamped(top, -projectionLimit, projectionLimit);
+        face.runs[i].top = static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
+        face.runs[i].bottom = static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
         shade += shadeStep;
         top += topStep;
         bottom += bottomStep;
     }
-    paintRuns(pixels, xL, runs, colours, count);
+    face.count = count;
+    return count;
+}
+
+void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
+{
+    const DrawTarget* target = currentDrawTarget();
+    if (target == nullptr || target->pixels == nullptr) {
+        return;
+    }
+    FaceColumns face;
+    if (faceColumns(robot, a, b, face) > 0) {
+        paintRuns(target->pixels, face.first, face.runs, face.colours, face.count);
+    }
+}
+
+int32_t facePaintOrder(const Robot* robot, const bool away[faceCount], FacePaint order[faceCount])
+{
+    // The faces turned from the player in ascending order, then those turned
+    // towards it in descending order, as drawRobotFaces's recursion paints them.
+    bool towards[faceCount];
+    for (int32_t i = 0; i < faceCount; ++i) {
+        towards[i] = facesTowards(robot, i);
+    }
+    int32_t n = 0;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        for (int32_t k = 0; k < faceCount; ++k) {
+            const int32_t i = pass == 0 ? k : faceCount - 1 - k;
+            if (towards[i] != (pass == 1) || away[i]) {
+                continue;
+            }
+            const int32_t j = (i + 1) % faceCount;
+            const bool iFirst = robot->screenVertices[i].x <= robot->screenVertices[j].x;
+            order[n].a = iFirst ? i : j;
+            order[n].b = iFirst ? j : i;
+            ++n;
+        }
+    }
+    return n;
+}
+
+void facesAwayFromView(bool away[faceCount])
+{
+    for (int32_t i = 0; i < faceCount; ++i) {
+        away[i] = facesAway(i);
+    }
 }

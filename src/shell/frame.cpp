@@ -6,42 +6,21 @@
 
 #include "platform/frame.h"
 #include "platform/framework.h"
+#include "records/palette.h"
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
 #include "sim/combat.h"
 #include "sim/patrol.h"
-#include "world/state.h"
 
 int32_t frameCount = 0;
 int32_t fpsShown = 0;
 
 namespace {
 
-constexpr int32_t white = 252;
-constexpr int32_t blue = 253;
-constexpr int32_t red = 254;
-
 constexpr int32_t bannerX = 120;
 constexpr int32_t bannerY = 200;
-
-// True when a banner was shown: the game is over.
-bool showEndBanner()
-{
-    const char* banner = nullptr;
-    if (player.life <= 0) {
-        setDrawColor(red);
-        banner = "Sorry, you are dead (Press \"Enter\" to restart)";
-    } else if (gameState.robotsLeft <= 0) {
-        setDrawColor(blue);
-        banner = "Congratulations (Press \"Enter\" to restart)";
-    } else {
-        return false;
-    }
-    drawTextAt(bannerX, bannerY, banner);
-    showFrame(1);
-    return true;
-}
 
 // fpsShown is the number of frames of the last interval of just over a second.
 void countFrameRate()
@@ -58,43 +37,81 @@ void countFrameRate()
 void drawHud()
 {
     char text[64];
-    setDrawColor(white);
+    setDrawColor(paletteWhite);
     std::snprintf(text, sizeof text, "fps - %d", fpsShown);
     drawTextAt(10, 10, text);
-    setDrawColor(red);
+    setDrawColor(paletteRed);
     std::snprintf(text, sizeof text, "Life - %d", player.life);
     drawTextAt(500, 10, text);
     std::snprintf(text, sizeof text, "Robots - %d/%d", gameState.robotsLeft, gameState.robotsTotal);
     drawTextAt(500, 25, text);
 }
 
+// This frame's wall pieces, nearest first, into a fresh screen-range tree.
+void makeWallPieces()
+{
+    rewindWallPieces();
+    rangeTreeRoot = nullptr;
+    resetCoverage();
+    traverseBsp(gameState.bspRoot);
+}
+
+void orderDrawables()
+{
+    buildDrawOrder();
+    rewindDrawLinks();
+}
+
+void finishFrame()
+{
+    if (player.fireDelay > 0)
+        --player.fireDelay;
+    showFrame(1);
+}
+
 }  // namespace
+
+const FrameStep runningFrameSteps[runningFrameStepCount] = {
+    {"frame-rate count", countFrameRate},
+    {"robot patrol", moveRobots},
+    {"robot sight", updateRobotSight},
+    {"BSP traversal", makeWallPieces},
+    {"HUD text", drawHud},
+    {"draw order", orderDrawables},
+    {"painting", drawInOrder},
+    {"crosshair", drawCrosshair},
+    {"fire delay + show", finishFrame},
+};
+
+bool showEndBanner()
+{
+    const char* banner = nullptr;
+    if (player.life <= 0) {
+        setDrawColor(paletteRed);
+        banner = "Sorry, you are dead (Press \"Enter\" to restart)";
+    } else if (gameState.robotsLeft <= 0) {
+        setDrawColor(paletteBlue);
+        banner = "Congratulations (Press \"Enter\" to restart)";
+    } else {
+        return false;
+    }
+    drawTextAt(bannerX, bannerY, banner);
+    showFrame(1);
+    return true;
+}
 
 void drawFrame()
 {
     clearFrame();
     if (showEndBanner())
         return;
-    countFrameRate();
-    moveRobots();
-    updateRobotSight();
-    rewindWallPieces();
-    rangeTreeRoot = nullptr;
-    resetCoverage();
-    traverseBsp(gameState.bspRoot);
-    drawHud();
-    buildDrawOrder();
-    rewindDrawLinks();
-    drawInOrder();
-    drawCrosshair();
-    if (player.fireDelay > 0)
-        --player.fireDelay;
-    showFrame(1);
+    for (const FrameStep& step : runningFrameSteps)
+        step.run();
 }
 
 void drawCrosshair()
 {
-    setDrawColor(red);
+    setDrawColor(paletteRed);
     beginPlot();
     for (int32_t x = 314; x <= 318; ++x) {
         plotPixel(x, 244);

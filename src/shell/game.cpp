@@ -8,10 +8,11 @@
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/sound.h"
+#include "records/screen.h"
+#include "records/state.h"
 #include "shell/frame.h"
 #include "sim/motion.h"
 #include "world/reset.h"
-#include "world/state.h"
 
 namespace {
 
@@ -94,16 +95,16 @@ void startSound()
 {
     soundStartup();
     sounds = SoundState{};
-    soundSetOption(3, 150);
-    soundSetOption(4, 4);
+    soundSetOption(soundOptionBufferMs, 150);
+    soundSetOption(soundOptionBlocks, 4);
     gameState.soundOn = 0;
     if (soundInit() == 0 || soundStartBackgroundPlay(100) == 0 || soundOpenChannels(5) == 0 ||
         soundSetAutoEffectChannels(0, 4) == 0)
         return;
-    sounds.explosionSample = soundLoadRawSample("explosi1.pcm", 1, 0);
+    sounds.explosionSample = soundLoadRawSample("explosi1.pcm", soundRawUnsigned8Mono, 0);
     if (sounds.explosionSample == 0)
         return;
-    sounds.laughSample = soundLoadRawSample("laugh1.pcm", 1, 1);
+    sounds.laughSample = soundLoadRawSample("laugh1.pcm", soundRawUnsigned8Mono, 1);
     if (sounds.laughSample == 0)
         return;
     sounds.laughPlay = soundPlaySample(sounds.laughSample, 4, 0, 22050, 64, surroundPanning);
@@ -151,7 +152,7 @@ int32_t startUp(int32_t argc, const char* const* argv)
         abortWithMessage(errorText(takeLastError()));
     registerHandlers();                                        // 4
     DisplayMode mode;
-    if (findDisplayMode(&mode, 640, 480, 8) == 0)              // 5
+    if (findDisplayMode(&mode, screenWidth, screenHeight, 8) == 0)              // 5
         return exitNormal;
     if (setDisplayMode(mode, 0, 2, 1) == 0)                    // 6
         abortWithMessage(errorText(takeLastError()));

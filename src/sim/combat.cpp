@@ -1,9 +1,9 @@
 // Robot sight that costs life, and the player's shot.
 #include "sim/combat.h"
 
-#include "world/bsp.h"
-#include "world/robots.h"
-#include "world/state.h"
+#include "records/bspnode.h"
+#include "records/robot.h"
+#include "records/state.h"
 
 namespace {
 
@@ -46,33 +46,72 @@ bool shotHits(const Robot& robot, Point2 forward, double k)
     return hasLineOfSight(gameState.bspRoot, nearest, forward) != 0;
 }
 
-}  // namespace
-
-// Walls block from both sides. Where the segment lies in one half of a line
-// only that half is searched; otherwise the front half first, then the back.
-int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
+// The walk as nested calls: the front half of a crossed line by a call of
+// its own, then the back half.
+int32_t searchNested(const BspNode* node, Point2 target, Point2 direction)
 {
     while (node != nullptr) {
         const bool playerFront = inFront(*node, player.x, player.y);
         const bool targetFront = inFront(*node, target.x, target.y);
-        if (playerFront && targetFront) {
-            node = node->front;
+        if (playerFront == targetFront) {
+            node = playerFront ? node->front : node->back;
             continue;
         }
-        if (!playerFront && !targetFront) {
-            node = node->back;
-            continue;
-        }
-        // The segment crosses this line: does it cross the wall on it?
-        const bool firstEnd = rightOfSight(node->x1, node->y1, target, direction);
-        const bool secondEnd = rightOfSight(node->x2, node->y2, target, direction);
-        if (firstEnd != secondEnd)
+        if (rightOfSight(node->x1, node->y1, target, direction) != rightOfSight(node->x2, node->y2, target, direction))
             return 0;
-        if (hasLineOfSight(node->front, target, direction) == 0)
+        if (searchNested(node->front, target, direction) == 0)
             return 0;
         node = node->back;
     }
     return 1;
+}
+
+}  // namespace
+
+// Walls block from both sides. Where the segment lies in one half of a line
+// only that half is searched; otherwise the front half first, then the back.
+// The back halves still to search wait on a stack of their own rather than
+// in nested calls: the same nodes in the same order, without a call per
+// crossing. Each waiting half hangs off a different node of the path from
+// the root; should the path ever hold more than the stack, the rest of it is
+// searched by nested calls.
+int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
+{
+    constexpr int32_t waitingCapacity = 4096;
+    static const BspNode* waiting[waitingCapacity];
+    int32_t waitingCount = 0;
+    const double px = player.x;
+    const double py = player.y;
+    for (;;) {
+        while (node != nullptr) {
+            const bool playerFront = inFront(*node, px, py);
+            const bool targetFront = inFront(*node, target.x, target.y);
+            if (playerFront == targetFront) {
+                node = playerFront ? node->front : node->back;
+                continue;
+            }
+            // The segment crosses this line: does it cross the wall on it?
+            const bool firstEnd = rightOfSight(node->x1, node->y1, target, direction);
+            const bool secondEnd = rightOfSight(node->x2, node->y2, target, direction);
+            if (firstEnd != secondEnd)
+                return 0;
+            if (node->back != nullptr) {
+                if (waitingCount == waitingCapacity) {
+                    // A path this deep: the front half by a nested walk,
+                    // then on with the back.
+                    if (searchNested(node->front, target, direction) == 0)
+                        return 0;
+                    node = node->back;
+                    continue;
+                }
+                waiting[waitingCount++] = node->back;
+            }
+            node = node->front;
+        }
+        if (waitingCount == 0)
+            return 1;
+        node = waiting[--waitingCount];
+    }
 }
 
 void updateRobotSight()

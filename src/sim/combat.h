@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/robots.h"
+#include "records/robot.h"
 
 struct BspNode;
 

@@ -3,9 +3,10 @@
 
 #include "platform/framework.h"
 #include "platform/sound.h"
+#include "records/bspnode.h"
+#include "records/state.h"
+#include "records/view.h"
 #include "sim/combat.h"
-#include "world/bsp.h"
-#include "world/state.h"
 
 int32_t collisionHit = 0;
 
@@ -65,21 +66,13 @@ void stepBackward()
     resolveStep(oldX, oldY);
 }
 
-void setViewRotation()
-{
-    player.r00 = angleTables.rotCos[player.heading];
-    player.r01 = -angleTables.rotSin[player.heading];
-    player.r10 = angleTables.rotSin[player.heading];
-    player.r11 = angleTables.rotCos[player.heading];
-}
-
 // The wrap keeps no remainder: past 360 is 0, below 0 is 360.
 void turnLeft()
 {
     player.heading += turnStep;
     if (player.heading > lastHeading)
         player.heading = 0;
-    setViewRotation();
+    setViewFromHeading();
 }
 
 void turnRight()
@@ -87,7 +80,7 @@ void turnRight()
     player.heading -= turnStep;
     if (player.heading < 0)
         player.heading = lastHeading;
-    setViewRotation();
+    setViewFromHeading();
 }
 
 void fire()

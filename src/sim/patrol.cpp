@@ -1,8 +1,8 @@
 // Robots walking their rings of waypoints, one step per frame.
 #include "sim/patrol.h"
 
-#include "world/robots.h"
-#include "world/state.h"
+#include "records/robot.h"
+#include "records/state.h"
 
 void moveRobots()
 {

@@ -1,16 +1,17 @@
 // Building a whole game from the data files, in the fifteen steps of a reset.
 #include "world/reset.h"
 
-#include <cmath>
 #include <string>
 
 #include "platform/assets.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
+#include "records/palette.h"
+#include "records/state.h"
+#include "records/view.h"
 #include "render/pools.h"
 #include "world/bsp.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
@@ -20,20 +21,6 @@ constexpr const char* textureFileName = "wall.bmp";
 constexpr double startX = 50.0;
 constexpr double startY = 50.0;
 constexpr int32_t startLife = 100;
-
-// Palette entries the game writes over the texture's: (red, green, blue).
-struct PaletteColour {
-    int32_t index;
-    uint8_t red, green, blue;
-};
-constexpr PaletteColour hudColours[] = {
-    {252, 255, 255, 255},  // white: frame rate
-    {253, 0, 0, 255},      // blue: the winning banner
-    {254, 255, 0, 0},      // red: life, robots, the death banner, the crosshair
-    {255, 0, 0, 0},        // black: the clear colour
-};
-constexpr int32_t greyRampFirst = 100;   // robot faces shade from 101 to 186
-constexpr int32_t greyRampCount = 88;
 
 void setPaletteEntry(uint8_t* palette, int32_t index, uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -58,13 +45,10 @@ void buildPools()
 
 void placePlayer()
 {
-    player.r00 = angleTables.rotCos[0];
-    player.r01 = -angleTables.rotSin[0];
-    player.r10 = angleTables.rotSin[0];
-    player.r11 = angleTables.rotCos[0];
+    player.heading = 0;
+    setViewFromHeading();
     player.x = startX;
     player.y = startY;
-    player.heading = 0;
 }
 
 // The texture must be an 8-bit palettized bitmap at least 800 x 500: the
@@ -91,33 +75,15 @@ void loadWallTexture()
 
 void overwritePalette(uint8_t* palette)
 {
-    for (int32_t k = 0; k < greyRampCount; ++k) {
-        const auto grey = static_cast<uint8_t>(78 + (3 * k) / 2);
-        setPaletteEntry(palette, greyRampFirst + k, grey, grey, grey);
+    for (int32_t k = 0; k < greyRamp.count; ++k) {
+        const auto grey = static_cast<uint8_t>(greyRampBase + (3 * k) / 2);
+        setPaletteEntry(palette, greyRamp.first + k, grey, grey, grey);
     }
     for (const PaletteColour& colour : hudColours)
         setPaletteEntry(palette, colour.index, colour.red, colour.green, colour.blue);
 }
 
 }  // namespace
-
-void fillAngleTables()
-{
-    for (int32_t h = 0; h < headingCount; ++h) {
-        const double minusA = h * headingFactor * pi;   // -a(h)
-        const double a = -minusA;
-        angleTables.rotCos[h] = std::cos(minusA);
-        angleTables.rotSin[h] = std::sin(minusA);
-        angleTables.stepX[h] = 3 * std::cos(pi / 2 + a);
-        angleTables.stepY[h] = 3 * std::sin(pi / 2 + a);
-        angleTables.forwardX[h] = std::cos(pi / 2 + a);
-        angleTables.forwardY[h] = std::sin(pi / 2 + a);
-        angleTables.leftEdgeX[h] = 3 * std::cos(quarterPi + pi / 2 + a);
-        angleTables.leftEdgeY[h] = 3 * std::sin(quarterPi + pi / 2 + a);
-        angleTables.rightEdgeX[h] = 3 * std::cos(pi / 2 + a - quarterPi);
-        angleTables.rightEdgeY[h] = 3 * std::sin(pi / 2 + a - quarterPi);
-    }
-}
 
 void releaseWorld()
 {
@@ -136,6 +102,8 @@ void releaseWorld()
 void resetWorld()
 {
     releaseWorld();
+    // The numbers of the steps stay in one column.
+    // clang-format off
     loadHudFont();                                         // 1
     fillAngleTables();                                     // 2
     loadRobots();                                          // 3
@@ -152,9 +120,10 @@ void resetWorld()
     gameState.godMode = 0;
     loadWallTexture();                                     // 11
     overwritePalette(gameState.wallTexture->palette);      // 12
-    setClearColor(255);                                    // 13
+    setClearColor(paletteBlack);                           // 13
     storePalette(gameState.wallTexture->palette, 256, 0);  // 14
     applyPalette(256, 0, 1);
     if (directAccessType(target) == 0)                     // 15
         abortWithMessage("This program requires a linear access surface");
+    // clang-format on
 }

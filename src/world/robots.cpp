@@ -5,13 +5,11 @@
 #include <cstdlib>
 
 #include "platform/exit.h"
-#include "world/reset.h"
-#include "world/state.h"
+#include "records/angles.h"
+#include "records/palette.h"
+#include "records/state.h"
+#include "records/trig.h"
 #include "world/textscan.h"
-
-double faceNormalX[8];
-double faceNormalY[8];
-double cornerShade[8];
 
 namespace {
 
@@ -116,9 +114,9 @@ void fillShapeTables()
 {
     for (int32_t k = 0; k < 8; ++k) {
         const double normalAngle = (22.5 + 45 * k) * pi / 180;
-        faceNormalX[k] = std::cos(normalAngle);
-        faceNormalY[k] = std::sin(normalAngle);
-        cornerShade[k] = 101 + 42.5 * (std::cos(45 * k * pi / 180) + 1);
+        faceNormalX[k] = roundedCos(normalAngle);
+        faceNormalY[k] = roundedSin(normalAngle);
+        cornerShade[k] = faceShadeBase + faceShadeHalfSpan * (roundedCos(45 * k * pi / 180) + 1);
     }
 }
 

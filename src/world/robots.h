@@ -4,59 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "render/drawable.h"
-
-struct Point3 {
-    double x = 0, y = 0, z = 0;
-};
-
-struct Point2 {
-    double x = 0, y = 0;
-};
-
-struct ScreenPoint {
-    int32_t x = 0;   // column
-    int32_t y = 0;   // row
-};
-
-// One waypoint of a closed ring; the leg that starts here moves the robot
-// by (moveX, moveY) per frame.
-struct Waypoint {
-    double x = 0, y = 0;
-    double moveX = 0, moveY = 0;
-    Waypoint* next = nullptr;
-};
-
-constexpr int32_t robotCorners = 16;   // an octagon at two heights
-
-struct Robot final : Drawable {
-    double x = 0, y = 0;             // centre on the plan
-    double radius = 4.0;             // corners' distance from the centre
-    int32_t legTick = 0;             // frames spent on the current leg, 0..49
-    Waypoint* waypoint = nullptr;    // where the current leg starts
-    Waypoint* ring = nullptr;        // first waypoint; owned
-    int32_t vertexCount = robotCorners;
-    int32_t sightCount = 0;          // consecutive frames with the player in sight
-    Point3* modelVertices = nullptr;     // corners relative to the centre; fixed
-    Point2* viewVertices = nullptr;      // (lateral, depth), by projectRobot
-    Point2* worldVertices = nullptr;     // on the plan, by the patrol
-    ScreenPoint* screenVertices = nullptr;  // (column, row), by projectRobot
-    Robot* nextRobot = nullptr;
-    Robot* nextOwned = nullptr;      // every robot of the world, destroyed ones too, for release
-
-    Robot();
-    ~Robot();
-    Robot(const Robot&) = delete;
-    Robot& operator=(const Robot&) = delete;
-
-    void draw() override;   // drawRobotFaces from face 0
-    int32_t kind() const override { return 1; }
-};
-
-// Shape tables shared by all robots, filled by loadRobots.
-extern double faceNormalX[8];
-extern double faceNormalY[8];
-extern double cornerShade[8];
+#include "records/robot.h"
 
 // Limits no real level reaches; larger counts are refused.
 constexpr int32_t maxRobots = 4096;

@@ -9,9 +9,13 @@
 #include "generate.h"
 #include "levelcheck.h"
 #include "plan.h"
+#include "rings.h"
+#include "support/casename.h"
 #include "tree.h"
 
 namespace {
+
+using fixture::operator<<;   // cases print as their names
 
 struct Compiled {
     Plan plan;
@@ -114,12 +118,7 @@ TEST_P(SmallPlans, CompileToAnExactTreeTheGameReads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, SmallPlans, ::testing::ValuesIn(smallPlans),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return name;
-                         });
+fixture::CaseName());
 
 TEST(Compiler, OneWallIsThreeLines) {
     const Compiled c = compile("wall right  # facing south\n 0 0\n 100 0\n");
@@ -216,12 +215,69 @@ TEST(Compiler, RefusesBadPlansWithTheirLine) {
     }
 }
 
+// Every game starts the player at (50, 50): a plan must leave it in open space with room to turn.
+TEST(Compiler, RefusesAStartOutsideTheRoomsOrAgainstAWall) {
+    struct Case {
+        const char* text;
+        const char* error;   // "" when the start is fine
+    };
+    const Case cases[] = {
+        {"room\n 0 0 100 0 100 100 0 100\n", ""},
+        {"room\n 38 0 100 0 100 100 38 100\n", ""},   // exactly 12 from the west wall
+        {"room\n 39 0 100 0 100 100 39 100\n", "t.plan:2: the start (50, 50) is 11.0 units from this wall"},
+        {"room\n 100 0 200 0 200 100 100 100\n", "t.plan:1: the start (50, 50) lies outside every room"},
+        {"wall right\n 0 0 100 0\n", "t.plan:1: the start (50, 50) lies outside every room"},
+        {"# two rooms, the start in the second\nroom\n 200 0 300 0 300 100 200 100\n"
+         "room\n 0 0 100 0 100 100 0 100\n", ""},
+        {"room\n 0 0 200 0 200 200 0 200\npillar\n 30 30 70 30 70 70 30 70\n",
+         "t.plan:3: the start (50, 50) lies inside this pillar"},
+        {"room\n 0 0 200 0 200 200 0 200\npillar\n 58 40 80 40 80 60 58 60\n",
+         "t.plan:4: the start (50, 50) is 8.0 units from this wall"},
+    };
+    for (const Case& k : cases) {
+        Plan plan;
+        std::string error;
+        ASSERT_TRUE(parsePlan(k.text, "t.plan", &plan, &error)) << error;
+        const bool ok = checkStart(plan, "t.plan", &error);
+        if (*k.error == '\0') {
+            EXPECT_TRUE(ok) << k.text << " gave " << error;
+        } else {
+            EXPECT_FALSE(ok) << k.text;
+            EXPECT_EQ(error.rfind(k.error, 0), 0u) << k.text << " gave " << error;
+        }
+    }
+}
+
+TEST(RingSource, RefusesBadRingsWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"robot\n 0 0 10 0\nmonster\n 5 5\n", "r.txt:3: unknown keyword \"monster\" (robot)"},
+        {"Robot\n 0 0\n", "r.txt:1: unknown keyword \"Robot\" (robot)"},
+        {" 0 0\nrobot\n", "r.txt:1: points before any robot"},
+        {"robot speed=3\n 0 0\n", "r.txt:1: unknown option \"speed=3\""},
+        {"robot\n 0 0 10\n", "r.txt:2: points come in pairs"},
+        {"robot\n 0 0.5\n", "r.txt:2: coordinates must be integers"},
+        {"robot\n", "r.txt:1: a robot needs at least one point"},
+        {"# none\n", "r.txt:1: no robots"},
+    };
+    for (const Case& k : cases) {
+        std::vector<Ring> rings;
+        std::string error;
+        EXPECT_FALSE(parseRingSource(k.text, "r.txt", &rings, &error)) << k.text;
+        EXPECT_EQ(error.rfind(k.error, 0), 0u) << k.text << " gave " << error;
+    }
+}
+
 TEST(Compiler, GeneratedPlansCompileShallow) {
     for (const int64_t n : {100, 1000, 5000}) {
         Plan plan;
         Tree tree;
         std::string error;
         ASSERT_TRUE(parsePlan(generatePlan(n), "g.plan", &plan, &error)) << error;
+        EXPECT_TRUE(checkStart(plan, "g.plan", &error)) << error;
         EXPECT_NEAR(static_cast<double>(plan.walls.size()), static_cast<double>(n), 8.0);
         ASSERT_TRUE(buildTree(plan.walls, BuildOptions{}, "g.plan", &tree, &error)) << error;
         EXPECT_LT(tree.splits, n / 5);
@@ -236,9 +292,14 @@ TEST(Compiler, GeneratedPlansCompileShallow) {
 }
 
 // The same plan always gives the same file.
+// The compiler's output for a fixed plan is the committed file, made once by
+//   skeleton-bspc --generate-plan 40 g.plan && skeleton-bspc g.plan -o generated-40.bsp
+// so nothing that varies between runs, builds or machines (addresses, hash
+// order, threads) reaches the level. Remake it only when the output is meant to change.
 TEST(Compiler, OutputIsReproducible) {
-    const std::string plan = generatePlan(2000);
-    EXPECT_EQ(compile(plan).text, compile(plan).text);
+    std::string expected;
+    ASSERT_TRUE(readTextFile(SKELETON_BSPC_EXPECTED "/generated-40.bsp", &expected));
+    EXPECT_EQ(compile(generatePlan(40)).text, expected);
 }
 
 struct ToolRun {
@@ -280,6 +341,11 @@ TEST(CommandLine, SummaryAndRefusal) {
     std::FILE* written = std::fopen("bad.bsp", "r");
     EXPECT_EQ(written, nullptr) << "a refused plan writes no level";
     if (written) std::fclose(written);
+
+    ASSERT_TRUE(writeText("away.plan", "room\n 100 100 200 100 200 200 100 200\n"));
+    ToolRun away = runTool(std::string(SKELETON_BSPC) + " away.plan -o away.bsp");
+    EXPECT_EQ(away.status >> 8, 1);
+    EXPECT_EQ(away.out, "away.plan:1: the start (50, 50) lies outside every room\n");
 }
 
 TEST(CommandLine, GeneratesBenchmarkPlans) {

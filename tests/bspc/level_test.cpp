@@ -1,9 +1,14 @@
-// The shipped level and robots: rebuilt from their sources, closed, with a safe start and reachable robots.
+// Every level we ship (the default in data/, the folders of data/levels/) and
+// the classic test level: rebuilt from their sources, closed, with a safe
+// start and robots that can be reached.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <queue>
 
 #include "levelcheck.h"
@@ -13,14 +18,12 @@
 
 namespace {
 
-const std::string dataDir = SKELETON_DATA;
-constexpr double startX = 50, startY = 50;
 constexpr double collision = 11.5;
 constexpr double ringClearance = 8;   // robots are 4 in radius; their rings keep twice that from walls
 
-std::string readData(const std::string& name) {
+std::string readIn(const std::string& dir, const std::string& name) {
     std::string text;
-    EXPECT_TRUE(readTextFile(dataDir + "/" + name, &text)) << name;
+    EXPECT_TRUE(readTextFile(dir + "/" + name, &text)) << dir << "/" << name;
     return text;
 }
 
@@ -61,24 +64,22 @@ double segmentDistance(const LevelWall& w, double ax, double ay, double bx, doub
     return d;
 }
 
-class ShippedLevel : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        ASSERT_TRUE(readLevelText(readData("test.bsp"), &root, &error)) << error;
-        walls = levelWalls(root);
-        std::vector<Ring> file;
-        ASSERT_TRUE(readRobotFile(readData("gegner.dat"), &file, &error)) << error;
-        robots = robotRings(file);
-        floodFill();
-    }
-    static void TearDownTestSuite() {
-        freeBspTree(root);
-    }
+// One level read through the game's own reader, with the places its player can reach.
+struct Level {
+    BspNode* root = nullptr;
+    std::vector<LevelWall> walls;
+    std::vector<std::vector<Waypoint>> robots;
+    std::vector<char> reached;
+    double originX = 0, originY = 0;
+    int columns = 0, rows = 0;
+
+    ~Level() { freeBspTree(root); }
+    double px(int c) const { return originX + 5.0 * c; }
+    double py(int r) const { return originY + 5.0 * r; }
 
     // Points of a 5-unit grid the player can reach from the start, keeping
     // 11.5 from every wall and never crossing one.
-    static void floodFill() {
+    void floodFill() {
         double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
         for (const LevelWall& w : walls) {
             minX = std::min({minX, double(w.x1), double(w.x2)}), maxX = std::max({maxX, double(w.x1), double(w.x2)});
@@ -113,55 +114,63 @@ protected:
             }
         }
     }
-    static double px(int c) { return originX + 5.0 * c; }
-    static double py(int r) { return originY + 5.0 * r; }
-
-    static BspNode* root;
-    static std::vector<LevelWall> walls;
-    static std::vector<std::vector<Waypoint>> robots;
-    static std::vector<char> reached;
-    static double originX, originY;
-    static int columns, rows;
 };
 
-BspNode* ShippedLevel::root = nullptr;
-std::vector<LevelWall> ShippedLevel::walls;
-std::vector<std::vector<Waypoint>> ShippedLevel::robots;
-std::vector<char> ShippedLevel::reached;
-double ShippedLevel::originX = 0, ShippedLevel::originY = 0;
-int ShippedLevel::columns = 0, ShippedLevel::rows = 0;
+class ShippedLevel : public ::testing::TestWithParam<LevelFolder> {
+protected:
+    // Each level is read once for all its tests.
+    const Level& level() {
+        static std::map<std::string, std::unique_ptr<Level>> cache;
+        std::unique_ptr<Level>& slot = cache[GetParam().dir];
+        if (!slot) {
+            slot = std::make_unique<Level>();
+            std::string error;
+            EXPECT_TRUE(readLevelText(readIn(GetParam().dir, "test.bsp"), &slot->root, &error)) << error;
+            slot->walls = levelWalls(slot->root);
+            std::vector<Ring> file;
+            EXPECT_TRUE(readRobotFile(readIn(GetParam().dir, "gegner.dat"), &file, &error)) << error;
+            slot->robots = robotRings(file);
+            slot->floodFill();
+        }
+        return *slot;
+    }
+};
 
-TEST(ShippedData, LevelIsWhatTheCompilerMakesOfThePlan) {
+TEST_P(ShippedLevel, LevelIsWhatTheCompilerMakesOfThePlan) {
     Plan plan;
     Tree tree;
     std::string error;
-    ASSERT_TRUE(parsePlan(readData("src/level.plan"), "level.plan", &plan, &error)) << error;
+    ASSERT_TRUE(parsePlan(readIn(GetParam().sources, "level.plan"), "level.plan", &plan, &error)) << error;
+    EXPECT_TRUE(checkStart(plan, "level.plan", &error)) << error;
     ASSERT_TRUE(buildTree(plan.walls, BuildOptions{}, "level.plan", &tree, &error)) << error;
-    EXPECT_EQ(writeTree(tree), readData("test.bsp")) << "rebuild with the level-data target";
-    EXPECT_GE(plan.walls.size(), 100u);
+    EXPECT_EQ(writeTree(tree), readIn(GetParam().dir, "test.bsp")) << "rebuild with the level-data target";
 }
 
-TEST(ShippedData, RobotsAreWhatTheRingsMake) {
+TEST_P(ShippedLevel, RobotsAreWhatTheRingsMake) {
     std::vector<Ring> rings;
     std::string error;
-    ASSERT_TRUE(parseRingSource(readData("src/robots.txt"), "robots.txt", &rings, &error)) << error;
-    EXPECT_EQ(writeRobotFile(rings), readData("gegner.dat")) << "rebuild with the level-data target";
+    ASSERT_TRUE(parseRingSource(readIn(GetParam().sources, "robots.txt"), "robots.txt", &rings, &error)) << error;
+    EXPECT_EQ(writeRobotFile(rings), readIn(GetParam().dir, "gegner.dat")) << "rebuild with the level-data target";
 }
 
-TEST_F(ShippedLevel, TreeHoldsExactly) {
-    EXPECT_EQ(checkPartition(root), "");
-    EXPECT_GE(walls.size(), 100u);
-    EXPECT_LE(treeDepth(root), 40);
+TEST_P(ShippedLevel, TreeHoldsExactly) {
+    const Level& l = level();
+    EXPECT_EQ(checkPartition(l.root), "");
+    EXPECT_GE(l.walls.size(), 8u);
+    EXPECT_LE(treeDepth(l.root), 40);
 }
 
-TEST_F(ShippedLevel, StartIsInsideWithRoomToTurn) {
+TEST_P(ShippedLevel, StartIsInsideWithRoomToTurn) {
+    const Level& l = level();
+    const std::vector<LevelWall>& walls = l.walls;
     for (const LevelWall& w : walls) EXPECT_GE(distanceToWall(w, startX, startY), 30.0);
     for (int k = 0; k < 64; ++k) EXPECT_TRUE(rayMeetsFront(walls, startX, startY, 0.1 + k * 2 * M_PI / 64)) << k;
 }
 
 // Every wall end is where another wall begins (seen from the front, left to
 // right), and no two walls cross: the walls are closed loops.
-TEST_F(ShippedLevel, WallsFormClosedLoopsThatNeverCross) {
+TEST_P(ShippedLevel, WallsFormClosedLoopsThatNeverCross) {
+    const std::vector<LevelWall>& walls = level().walls;
     std::map<std::pair<int64_t, int64_t>, int> balance;
     for (const LevelWall& w : walls) {
         const bool frontIsRight = w.nx * double(w.y2 - w.y1) - w.ny * double(w.x2 - w.x1) > 0;
@@ -184,23 +193,27 @@ TEST_F(ShippedLevel, WallsFormClosedLoopsThatNeverCross) {
         }
 }
 
-TEST_F(ShippedLevel, PlayerCannotLeaveTheLevel) {
+TEST_P(ShippedLevel, PlayerCannotLeaveTheLevel) {
+    const Level& l = level();
     size_t count = 0;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            if (!reached[r * columns + c]) continue;
+    for (int r = 0; r < l.rows; ++r)
+        for (int c = 0; c < l.columns; ++c) {
+            if (!l.reached[r * l.columns + c]) continue;
             ++count;
-            ASSERT_TRUE(r > 0 && c > 0 && r + 1 < rows && c + 1 < columns) << "reached the edge of the plan";
+            ASSERT_TRUE(r > 0 && c > 0 && r + 1 < l.rows && c + 1 < l.columns) << "reached the edge of the plan";
             for (const double angle : {0.3, 2.4, 4.4})
-                ASSERT_TRUE(rayMeetsFront(walls, px(c), py(r), angle)) << "outside at " << px(c) << ", " << py(r);
+                ASSERT_TRUE(rayMeetsFront(l.walls, l.px(c), l.py(r), angle))
+                    << "outside at " << l.px(c) << ", " << l.py(r);
         }
-    EXPECT_GT(count, 5000u);
+    EXPECT_GT(count, 500u);
 }
 
-TEST_F(ShippedLevel, SixToTenRobotsOnSmoothRingsClearOfWalls) {
-    EXPECT_GE(robots.size(), 6u);
-    EXPECT_LE(robots.size(), 10u);
-    for (const std::vector<Waypoint>& ring : robots)
+TEST_P(ShippedLevel, RobotsOnSmoothRingsClearOfWalls) {
+    const Level& l = level();
+    EXPECT_GE(l.robots.size(), 1u);
+    EXPECT_LE(l.robots.size(), 12u);
+    const std::vector<LevelWall>& walls = l.walls;
+    for (const std::vector<Waypoint>& ring : l.robots)
         for (size_t i = 0; i < ring.size(); ++i) {
             const Waypoint& w = ring[i];
             const Waypoint& n = ring[(i + 1) % ring.size()];
@@ -214,26 +227,38 @@ TEST_F(ShippedLevel, SixToTenRobotsOnSmoothRingsClearOfWalls) {
         }
 }
 
-TEST_F(ShippedLevel, NoRobotSeesTheStart) {
-    for (const std::vector<Waypoint>& ring : robots)
+TEST_P(ShippedLevel, NoRobotSeesTheStart) {
+    const Level& l = level();
+    for (const std::vector<Waypoint>& ring : l.robots)
         for (const auto& [x, y] : patrolPositions(ring)) {
             EXPECT_GT(std::hypot(x - startX, y - startY), 30.0);
-            EXPECT_FALSE(clearLine(walls, startX, startY, x, y)) << "robot at " << x << ", " << y;
+            EXPECT_FALSE(clearLine(l.walls, startX, startY, x, y)) << "robot at " << x << ", " << y;
         }
 }
 
 // The game can be won: wherever a robot stands on a waypoint, some place the
 // player can reach has a clear line of fire to it.
-TEST_F(ShippedLevel, EveryRobotCanBeShotFromSomewhere) {
-    for (const std::vector<Waypoint>& ring : robots)
+TEST_P(ShippedLevel, EveryRobotCanBeShotFromSomewhere) {
+    const Level& l = level();
+    for (const std::vector<Waypoint>& ring : l.robots)
         for (const Waypoint& w : ring) {
             bool seen = false;
-            for (int row = 0; row < rows && !seen; ++row)
-                for (int c = 0; c < columns && !seen; ++c)
-                    seen = reached[row * columns + c] && std::hypot(px(c) - w.x, py(row) - w.y) < 80 &&
-                           clearLine(walls, px(c), py(row), w.x, w.y);
+            for (int row = 0; row < l.rows && !seen; ++row)
+                for (int c = 0; c < l.columns && !seen; ++c)
+                    seen = l.reached[row * l.columns + c] && std::hypot(l.px(c) - w.x, l.py(row) - w.y) < 80 &&
+                           clearLine(l.walls, l.px(c), l.py(row), w.x, w.y);
             EXPECT_TRUE(seen) << "waypoint " << w.x << ", " << w.y;
         }
 }
+
+// The default level in data/ is also offered by name; both copies are the same.
+TEST(DefaultLevel, IsTheShippedLevelBastion) {
+    const std::string data = SKELETON_DATA;
+    for (const char* name : {"test.bsp", "gegner.dat"})
+        EXPECT_EQ(readIn(data, name), readIn(data + "/levels/bastion", name)) << name << ": rebuild with level-data";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevel, ::testing::ValuesIn(levelFolders(SKELETON_DATA, CLASSIC_LEVEL_DIR)),
+                         [](const ::testing::TestParamInfo<LevelFolder>& info) { return info.param.name; });
 
 }  // namespace

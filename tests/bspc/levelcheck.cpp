@@ -1,7 +1,9 @@
 // Test helpers: levels read through the game's own reader, exact tree checks and plan geometry.
 #include "levelcheck.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <limits>
 
@@ -131,4 +133,18 @@ bool rayMeetsFront(const std::vector<LevelWall>& walls, double px, double py, do
         if (t > 1e-9 && s >= 0 && s <= 1 && t < nearest) nearest = t, hit = &w;
     }
     return hit && hit->nx * (px - hit->x1) + hit->ny * (py - hit->y1) > 0;
+}
+
+std::vector<LevelFolder> levelFolders(const std::string& dataDir, const std::string& classicDir) {
+    std::vector<LevelFolder> out{{"default", dataDir, dataDir + "/src"}, {"classic", classicDir, classicDir}};
+    std::vector<std::string> shipped;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir + "/levels", ignored))
+        if (entry.is_directory()) shipped.push_back(entry.path().filename().string());
+    std::sort(shipped.begin(), shipped.end());
+    for (const std::string& name : shipped) {
+        const std::string dir = dataDir + "/levels/" + name;
+        out.push_back({name, dir, std::filesystem::exists(dir + "/level.plan", ignored) ? dir : dataDir + "/src"});
+    }
+    return out;
 }

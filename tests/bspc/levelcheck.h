@@ -1,6 +1,7 @@
 // Test helpers: levels read through the game's own reader, exact tree checks and plan geometry.
 #pragma once
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,21 @@ bool clearLine(const std::vector<LevelWall>& walls, double ax, double ay, double
 // Casts a ray from p at the angle; true when the first wall it meets shows
 // its front to p (so p lies inside the level in that direction).
 bool rayMeetsFront(const std::vector<LevelWall>& walls, double px, double py, double angle);
+
+// A level folder: test.bsp and gegner.dat, and the folder of their sources
+// level.plan and robots.txt (the folder itself, or data/src for the default
+// level and its copy in data/levels).
+struct LevelFolder {
+    std::string name;
+    std::string dir;
+    std::string sources;
+};
+
+// The default level (dataDir), the classic test level, and every shipped
+// level folder of dataDir/levels in name order.
+std::vector<LevelFolder> levelFolders(const std::string& dataDir, const std::string& classicDir);
+
+// Tests name a level folder by its name.
+inline void PrintTo(const LevelFolder& folder, std::ostream* out) {
+    *out << folder.name;
+}

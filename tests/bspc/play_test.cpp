@@ -1,4 +1,4 @@
-// The shipped level played by the game's own code: a long walk with wall collision never leaves it,
+// Every level played by the game's own code: a long walk with wall collision never leaves it,
 // and no robot's line of sight reaches the start.
 #include <gtest/gtest.h>
 
@@ -8,22 +8,19 @@
 
 #include "levelcheck.h"
 #include "platform/headless/headless.h"
+#include "records/state.h"
+#include "records/view.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
-#include "world/reset.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
-const std::string dataDir = SKELETON_DATA;
-
-FILE* openData(const char* name) {
-    return std::fopen((dataDir + "/" + name).c_str(), "r");
-}
-
-class PlayedLevel : public ::testing::Test {
+class PlayedLevel : public ::testing::TestWithParam<LevelFolder> {
 protected:
+    FILE* openData(const char* name) {
+        return std::fopen((GetParam().dir + "/" + name).c_str(), "r");
+    }
     void SetUp() override {
         headless::reset();
         fillAngleTables();
@@ -43,16 +40,17 @@ protected:
         gameState.bspRoot = nullptr;
     }
     static void place(double x, double y, int32_t heading) {
-        player.x = x, player.y = y, player.heading = heading;
-        player.r00 = angleTables.rotCos[heading], player.r01 = -angleTables.rotSin[heading];
-        player.r10 = angleTables.rotSin[heading], player.r11 = angleTables.rotCos[heading];
+        player.x = x;
+        player.y = y;
+        player.heading = heading;
+        setViewFromHeading();
     }
     std::vector<LevelWall> walls;
 };
 
 // A restless walker: mostly forward, turning now and then for a while,
 // sometimes backing off; its keys go through the game's held-key handler.
-TEST_F(PlayedLevel, LongWalkWithCollisionNeverLeavesTheLevel) {
+TEST_P(PlayedLevel, LongWalkWithCollisionNeverLeavesTheLevel) {
     uint64_t state = 12345;
     auto random = [&](uint64_t n) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -81,20 +79,19 @@ TEST_F(PlayedLevel, LongWalkWithCollisionNeverLeavesTheLevel) {
     }
     headless::setHeldKeys({});
     std::printf("walk visited %zu of the level's 50-unit squares\n", cells.size());
-    EXPECT_GT(cells.size(), 40u);
+    EXPECT_GT(cells.size(), 10u);
 }
 
 // Robots see in every direction at any distance: none may see the start, so
 // a new game gives the player a moment.
-TEST_F(PlayedLevel, NoRobotHasTheStartInSight) {
+TEST_P(PlayedLevel, NoRobotHasTheStartInSight) {
     std::FILE* file = openData("gegner.dat");
     ASSERT_NE(file, nullptr);
     RobotSet robots;
     std::string error;
     ASSERT_TRUE(readRobotStream(file, "gegner.dat", &robots, &error)) << error;
     std::fclose(file);
-    EXPECT_GE(robots.count, 6);
-    EXPECT_LE(robots.count, 10);
+    EXPECT_GE(robots.count, 1);
     for (const Robot* r = robots.list; r; r = r->nextRobot) {
         const Waypoint* w = r->ring;
         do {
@@ -108,5 +105,8 @@ TEST_F(PlayedLevel, NoRobotHasTheStartInSight) {
     }
     freeRobots(robots.owned);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, PlayedLevel, ::testing::ValuesIn(levelFolders(SKELETON_DATA, CLASSIC_LEVEL_DIR)),
+                         [](const ::testing::TestParamInfo<LevelFolder>& info) { return info.param.name; });
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,33 @@ TEST_F(SdlFramework, FullScreenFocusLossWaitsWithoutDrawing)
     EXPECT_EQ(calls, expected);
 }
 
+void recordCursor()
+{
+    calls.push_back(SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE ? "cursor shown" : "cursor hidden");
+    showFrame(1);
+}
+
+TEST_F(SdlFramework, CursorIsHiddenInFullScreenAndShownInAWindow)
+{
+    setMode(0);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    setDrawHandler(recordCursor);
+    pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+    pushKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(runLoop(), 0);
+    const std::vector<std::string> expected = {"mode 1,0 window", "key 27", "update", "cursor shown"};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);   // given back with the display
+    setMode(1);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    calls.clear();
+    pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+    pushKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(runLoop(), 0);
+    const std::vector<std::string> back = {"mode 0,0 full", "key 27", "update", "cursor hidden"};
+    EXPECT_EQ(calls, back);
+}
+
 TEST_F(SdlFramework, WindowFocusChangesActivateInsteadOfSuspending)
 {
     setMode(1);
@@ -171,10 +200,23 @@ TEST_F(SdlFramework, WindowFocusChangesActivateInsteadOfSuspending)
     EXPECT_EQ(calls, expected);
 }
 
-// The colour on screen at the frame's pixel (x, y), read back from the
-// renderer's output, which centres the frame at an integer scale.
+// The colour on screen at the frame's pixel (x, y), read back from what the
+// display path drew: the window's surface (drawn in software, as on SDL's
+// dummy driver) or the renderer's output. Either centres the frame at an
+// integer scale.
 uint32_t shownPixel(int32_t x, int32_t y)
 {
+    if (SDL_Surface* surface = sdlWindowSurface()) {
+        const int scale = std::max(1, std::min(surface->w / 640, surface->h / 480));
+        const int left = (surface->w - 640 * scale) / 2;
+        const int top = (surface->h - 480 * scale) / 2;
+        uint32_t raw = 0;
+        std::memcpy(&raw, static_cast<const uint8_t*>(surface->pixels) + (top + y * scale) * surface->pitch +
+                              (left + x * scale) * 4, 4);
+        uint8_t red = 0, green = 0, blue = 0;
+        SDL_GetRGB(raw, surface->format, &red, &green, &blue);
+        return 0xff000000u | uint32_t{red} << 16 | uint32_t{green} << 8 | blue;
+    }
     SDL_Renderer* renderer = sdlRenderer();
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
@@ -223,6 +265,9 @@ TEST_F(SdlFramework, FrameIsShownThroughThePaletteAfterATargetReset)
     setMode(0);
     setDrawHandler(drawPattern);
     pushEvent(SDL_RENDER_TARGETS_RESET);   // the texture is made anew
+    // SDL's dummy driver has no GPU: the frame is drawn into the window.
+    EXPECT_NE(sdlWindowSurface(), nullptr) << sdlDisplayPath();
+    EXPECT_NE(std::string(sdlDisplayPath()).find("drawn into the window"), std::string::npos);
     EXPECT_EQ(runLoop(), 0);
     const std::vector<uint32_t> expected = {0xffff0000u, 0xff0a141eu, 0xffff0000u, 0xffff0000u,
                                             0xff0a141eu};

@@ -9,17 +9,14 @@
 
 #include "gamefolder.h"
 #include "platform/headless/headless.h"
+#include "records/state.h"
 #include "shell/game.h"
+#include "support/casename.h"
 #include "world/reset.h"
-#include "world/state.h"
 
 namespace {
 
-template <typename Case>
-auto operator<<(std::ostream& out, const Case& c) -> decltype(out << c.name)
-{
-    return out << c.name;
-}
+using fixture::operator<<;   // cases print as their names
 
 constexpr size_t hundredMegabytes = 100u * 1024u * 1024u;
 
@@ -183,7 +180,7 @@ TEST_P(RefusedInput, EndsWithItsMessageAndCode)
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, RefusedInput, ::testing::ValuesIn(refusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 // ---- Accepted files: the game starts and plays ----
 

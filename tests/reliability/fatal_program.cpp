@@ -9,12 +9,12 @@
 #include <cstring>
 #include <new>
 
-#include "render/drawable.h"
+
+#include "records/robot.h"
+#include "records/state.h"
 #include "render/draworder.h"
 #include "shell/frame.h"
 #include "shell/game.h"
-#include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void runOut(const char* way)
     }
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

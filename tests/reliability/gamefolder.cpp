@@ -1,9 +1,6 @@
 // A private copy of the shipped data files in a fresh folder.
 #include "gamefolder.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,21 +22,11 @@ std::string readWhole(const std::string& path)
 
 GameFolder::GameFolder()
 {
-    std::string pattern = (std::filesystem::current_path() / "game-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a folder");
-    folder = pattern;
-    previous = std::filesystem::current_path().string();
     for (const char* name : dataFiles)
         write(name, shipped(name));
 }
 
-GameFolder::~GameFolder()
-{
-    std::error_code ignored;
-    std::filesystem::current_path(previous, ignored);
-    std::filesystem::remove_all(folder, ignored);
-}
+GameFolder::~GameFolder() = default;
 
 std::string GameFolder::shipped(const char* name)
 {
@@ -48,7 +35,7 @@ std::string GameFolder::shipped(const char* name)
 
 void GameFolder::write(const char* name, const std::string& bytes) const
 {
-    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(path() + "/" + name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error(std::string("cannot write ") + name);
@@ -56,10 +43,10 @@ void GameFolder::write(const char* name, const std::string& bytes) const
 
 void GameFolder::remove(const char* name) const
 {
-    std::filesystem::remove(folder + "/" + name);
+    std::filesystem::remove(path() + "/" + name);
 }
 
-void GameFolder::enter() const
+void GameFolder::enter()
 {
-    std::filesystem::current_path(folder);
+    folder.enter();
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "support/scratch.h"
+
 class GameFolder {
 public:
     // Copies every shipped data file into a new folder.
@@ -11,15 +13,14 @@ public:
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;
 
-    const std::string& path() const { return folder; }
+    const std::string& path() const { return folder.path(); }
     // The shipped file's bytes.
     static std::string shipped(const char* name);
     void write(const char* name, const std::string& bytes) const;
     void remove(const char* name) const;
     // Enters the folder: the game reads its files from the working directory.
-    void enter() const;
+    void enter();
 
 private:
-    std::string folder;
-    std::string previous;
+    fixture::ScratchDir folder{fixture::ScratchDir::Enter::later};
 };

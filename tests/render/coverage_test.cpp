@@ -6,10 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "records/screen.h"
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render_fixture.h"
-#include "world/state.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ protected:
     }
 };
 
-constexpr int32_t lim = coverageLimit;
+constexpr int32_t lim = projectionLimit;
 
 TEST_F(CoverageTest, FocalLengthIsJustUnder320)
 {

@@ -1,12 +1,12 @@
 // Wall pieces from the pool and the screen-range tree.
 #include <gtest/gtest.h>
 
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
 #include "render/pools.h"
 #include "render_fixture.h"
-#include "world/state.h"
 
 namespace {
 

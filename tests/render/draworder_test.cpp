@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
 #include "render/pools.h"
 #include "render_fixture.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/common/softkit.h"
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/pools.h"
+#include "render_fixture.h"
 #include "sim/patrol.h"
 #include "world/bsp.h"
-#include "render_fixture.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
@@ -107,13 +107,13 @@ TEST_F(PictureTest, CoarserDetailsCoverTheSameColumns)
 
 namespace {
 
-// The shipped level and robots from a few places, with the test texture.
+// The classic level and robots from a few places, with the test texture.
 class ShippedLevelPictureTest : public RenderTest {
 protected:
     void SetUp() override
     {
         RenderTest::SetUp();
-        const std::string dir = SKELETON_DATA_DIR;
+        const std::string dir = CLASSIC_LEVEL_DIR;
         std::FILE* level = std::fopen((dir + "/test.bsp").c_str(), "r");
         std::FILE* robots = std::fopen((dir + "/gegner.dat").c_str(), "r");
         std::string error;

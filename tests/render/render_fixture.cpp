@@ -8,13 +8,13 @@
 #include <png.h>
 
 #include "platform/common/softkit.h"
+#include "records/state.h"
+#include "records/view.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render/draworder.h"
 #include "render/pools.h"
-#include "world/reset.h"
 #include "support/fixture.h"
-#include "world/state.h"
 
 BspNode makeNode(double x1, double y1, double x2, double y2, double normalX, double normalY,
                  double u1, double u2)

@@ -1,15 +1,16 @@
 // Robot projection and the shaded faces in painter's order.
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/common/softkit.h"
+#include "records/state.h"
 #include "render/robotfaces.h"
 #include "render_fixture.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 
@@ -264,6 +265,71 @@ TEST_F(RobotFacesTest, EveryFaceMatchesAPlainColumnWalk)
             ASSERT_EQ(frame.bytes, expected) << "round " << round << " face " << i;
         }
     }
+}
+
+// The corners two at a time give what the corners one by one give: the
+// view transform, the columns (held far off to the side), the rows and the
+// column range, near and far, ahead and to the side.
+TEST_F(RobotFacesTest, PairedCornersProjectAsOneByOne)
+{
+    std::mt19937 random(515);
+    std::uniform_int_distribution<int32_t> heading(0, 360);
+    std::uniform_real_distribution<double> angle(0, 6.283185307179586);
+    std::uniform_real_distribution<double> exponent(0.8, 7);
+    Robot reference;
+    for (int32_t round = 0; round < 3000; ++round) {
+        placePlayer(std::uniform_real_distribution<double>(-500, 500)(random), 37.25, heading(random));
+        const double distance = std::pow(10.0, exponent(random));
+        const double a = angle(random);
+        placeRobot(&robot, player.x + distance * std::cos(a), player.y + distance * std::sin(a));
+        if (round < 8) {
+            // Abeam at heading 0, some corners at depth 0 (columns held at
+            // both ends), or standing on the player (0 / 0).
+            placePlayer(10, 20, 0);
+            const double side[] = {1000, -1000, 3, -3, 250000, -250000, 0, 0};
+            placeRobot(&robot, 10 + side[round], 20 + (round == 7 ? 4 : 0));
+        }
+        placeRobot(&reference, robot.x, robot.y);
+        projectRobotOneByOne = true;
+        projectRobot(&reference);
+        projectRobotOneByOne = false;
+        projectRobot(&robot);
+        for (int32_t i = 0; i < robotCorners; ++i) {
+            ASSERT_EQ(robot.viewVertices[i].x, reference.viewVertices[i].x) << round << " " << i;
+            ASSERT_EQ(robot.viewVertices[i].y, reference.viewVertices[i].y) << round << " " << i;
+            ASSERT_EQ(robot.screenVertices[i].x, reference.screenVertices[i].x) << round << " " << i;
+            ASSERT_EQ(robot.screenVertices[i].y, reference.screenVertices[i].y) << round << " " << i;
+        }
+        ASSERT_EQ(robot.firstX, reference.firstX);
+        ASSERT_EQ(robot.lastX, reference.lastX);
+    }
+}
+
+// A robot found certainly off the screen projects wholly to one side of it,
+// by a margin; and the test finds most robots that lie a little way out.
+TEST_F(RobotFacesTest, ARobotCertainlyOffTheScreenProjectsBesideIt)
+{
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int32_t> heading(0, 360);
+    std::uniform_real_distribution<double> place(-400, 400);
+    int32_t found = 0, beside = 0;
+    for (int32_t round = 0; round < 20000; ++round) {
+        placePlayer(0, 0, heading(random));
+        placeRobot(&robot, place(random), place(random));
+        if (angleTables.forwardX[player.heading] * robot.x + angleTables.forwardY[player.heading] * robot.y -
+                player.forwardOffset <= robot.radius + 2)
+            continue;
+        const bool off = robotCertainlyOffScreen(&robot);
+        projectRobot(&robot);
+        const bool left = robot.lastX < 0;
+        const bool right = robot.firstX > 639;
+        if (off) {
+            ASSERT_TRUE(left || right) << "round " << round << ": columns " << robot.firstX << " to " << robot.lastX;
+            ++found;
+        }
+        beside += robot.lastX < -5 || robot.firstX > 644 ? 1 : 0;
+    }
+    EXPECT_GT(found, beside * 9 / 10) << found << " of " << beside;
 }
 
 }  // namespace

@@ -1,18 +1,29 @@
-// The wall piece's columns byte for byte against the per-pixel loop, over thousands of random pieces.
+// The wall piece's columns byte for byte against the per-pixel loop, over
+// thousands of random pieces, by every painting path this build and this
+// processor have.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/assets.h"
 #include "platform/frame.h"
+#include "records/state.h"
 #include "render/drawable.h"
+#include "render/wallcolumns.h"
 #include "render_fixture.h"
-#include "world/state.h"
+
+// Test names and failures name the path.
+void PrintTo(WallPath path, std::ostream* out)
+{
+    *out << wallPathName(path);
+}
 
 namespace {
 
@@ -117,9 +128,25 @@ int64_t compareRandomPieces(int32_t framePitch, int32_t texturePitch, int32_t pi
     return wrapped;
 }
 
-class WallColumnsExactTest : public RenderTest {};
+// Runs a test by one painting path and puts the path in use back after it.
+class WallColumnsExactTest : public RenderTest, public ::testing::WithParamInterface<WallPath> {
+protected:
+    void SetUp() override
+    {
+        RenderTest::SetUp();
+        before = wallPath();
+        if (!useWallPath(GetParam()))
+            GTEST_SKIP() << wallPathName(GetParam()) << " is not in this build or not on this processor";
+    }
+    void TearDown() override
+    {
+        useWallPath(before);
+        RenderTest::TearDown();
+    }
+    WallPath before = WallPath::plain;
+};
 
-TEST_F(WallColumnsExactTest, EveryByteMatchesThePerPixelLoop)
+TEST_P(WallColumnsExactTest, EveryByteMatchesThePerPixelLoop)
 {
     struct Layout {
         int32_t framePitch;
@@ -136,6 +163,66 @@ TEST_F(WallColumnsExactTest, EveryByteMatchesThePerPixelLoop)
     for (const Layout& layout : layouts)
         wrapped += compareRandomPieces(layout.framePitch, layout.texturePitch, layout.pieces, seed++);
     EXPECT_GT(wrapped, 0) << "no texel needed the remainder: the wrap-around rows went untested";
+}
+
+// Pieces across most of the screen, near at one end and far at the other,
+// gathered and painted by the path against the plain loop: there the
+// kernels' shared rows do most of the work.
+TEST_P(WallColumnsExactTest, GatheredColumnsOfWidePiecesMatchThePlainLoop)
+{
+    std::mt19937 random(99);
+    RandomTexture texture(800, random);
+    std::vector<ColumnJob> jobs(maxColumnJobs);
+    std::vector<uint8_t> expected(640 * 480), painted(640 * 480);
+    Surfaces expectedSurfaces{expected.data(), 640, texture.bitmap.pixels, 800};
+    Surfaces paintedSurfaces{painted.data(), 640, texture.bitmap.pixels, 800};
+    std::uniform_int_distribution<int32_t> bottomRow(250, 2000);
+    std::uniform_int_distribution<int32_t> topRow(-400, 239);
+    std::uniform_real_distribution<double> texU(0, 4000);
+    for (int32_t round = 0; round < 40; ++round) {
+        for (const int32_t detail : {1, 2, 4}) {
+            WallPiece piece;
+            piece.xStart = round % 3 == 0 ? 0 : round * 7;
+            piece.xEnd = 639 - round * 3;
+            piece.bottomStart = bottomRow(random);
+            piece.bottomEnd = bottomRow(random);
+            piece.topStart = topRow(random);
+            piece.topEnd = topRow(random);
+            piece.uStart = texU(random);
+            piece.uEnd = texU(random);
+            piece.depthStart = 6.5;
+            piece.depthEnd = 400;
+            const int32_t count = gatherColumns(piece, detail, texture.bitmap, jobs.data());
+            std::fill(expected.begin(), expected.end(), 255);
+            std::fill(painted.begin(), painted.end(), 255);
+            paintColumnsPlain(jobs.data(), count, expectedSurfaces);
+            paintColumns(jobs.data(), count, paintedSurfaces);
+            ASSERT_EQ(painted, expected) << "round " << round << " detail " << detail;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WallColumnsExactTest,
+                         ::testing::Values(WallPath::plain, WallPath::sse2, WallPath::avx2),
+                         [](const ::testing::TestParamInfo<WallPath>& info) {
+                             return std::string(wallPathName(info.param));
+                         });
+
+// The draw takes the fastest path there is; a build with the plain walls
+// only has the plain loop.
+TEST(WallPaths, TheDrawUsesTheFastestPathAvailable)
+{
+#if defined(SKELETON_PLAIN_WALLS)
+    EXPECT_FALSE(wallPathAvailable(WallPath::sse2));
+    EXPECT_FALSE(wallPathAvailable(WallPath::avx2));
+    EXPECT_EQ(wallPath(), WallPath::plain);
+#else
+    const WallPath best = wallPathAvailable(WallPath::avx2)   ? WallPath::avx2
+                          : wallPathAvailable(WallPath::sse2) ? WallPath::sse2
+                                                              : WallPath::plain;
+    EXPECT_EQ(wallPath(), best);
+#endif
+    EXPECT_TRUE(wallPathAvailable(WallPath::plain));
 }
 
 }  // namespace

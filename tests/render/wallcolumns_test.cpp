@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/common/softkit.h"
+#include "records/state.h"
 #include "render/coverage.h"
 #include "render/drawable.h"
 #include "render_fixture.h"
-#include "world/state.h"
 
 namespace {
 

@@ -385,9 +385,13 @@ TEST_F(ReplayProgram, OutputFilesThatCannotBeWrittenEndWith73)
     const Outcome shot = replay("3\n", "--shot 2=no/such/dir/s.png");
     EXPECT_EQ(shot.status, 73);
     EXPECT_NE(shot.err.find("no/such/dir/s.png"), std::string::npos);
+    // A shot of a turn the replay never reached is a picture not made.
     const Outcome late = replay("3\n", "--shot 9=late.png");
-    EXPECT_EQ(late.status, 0);
+    EXPECT_EQ(late.status, 73);
     EXPECT_NE(late.err.find("late.png"), std::string::npos);
+    const Outcome afterEsc = replay("1 +esc\n5\n", "--shot 3=after.png");
+    EXPECT_EQ(afterEsc.status, 73);
+    EXPECT_NE(afterEsc.err.find("after.png"), std::string::npos);
 }
 
 TEST_F(ReplayProgram, UnreadableScriptOrDataFolderEndWith66)

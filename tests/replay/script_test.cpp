@@ -124,3 +124,36 @@ TEST(ReplayScript, FindsTheLineOfEachTurnInOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReplayScript, WrittenLinesReadBackAsTheSameInput)
+{
+    ScriptLine everything;
+    everything.turns = 12;
+    everything.held = {up, down, left, right, fire};
+    everything.presses = {keyT, esc, keyC, enter, keyG};
+    everything.modeSwitch = true;
+    ScriptLine quiet;
+    quiet.turns = 2147483647;
+    const struct {
+        ScriptLine line;
+        const char* text;
+    } cases[] = {
+        {everything, "12 up down left right fire +altenter +t +esc +c +enter +g\n"},
+        {quiet, "2147483647\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = formatScriptLine(c.line);
+        EXPECT_EQ(text, c.text);
+        const ScriptParse back = parseScript(text);
+        ASSERT_TRUE(back.ok) << back.error;
+        ASSERT_EQ(back.script.lines.size(), 1u);
+        EXPECT_EQ(back.script.lines[0].turns, c.line.turns);
+        EXPECT_EQ(back.script.lines[0].held, c.line.held);
+        EXPECT_EQ(back.script.lines[0].presses, c.line.presses);
+        EXPECT_EQ(back.script.lines[0].modeSwitch, c.line.modeSwitch);
+    }
+}
+
+}  // namespace

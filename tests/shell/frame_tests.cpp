@@ -6,11 +6,11 @@
 
 #include "platform/frame.h"
 #include "platform/headless/headless.h"
+#include "records/state.h"
 #include "shell/frame.h"
 #include "support/fixture.h"
 #include "world/reset.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
 

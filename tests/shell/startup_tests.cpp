@@ -8,10 +8,10 @@
 
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
+#include "records/state.h"
 #include "shell/game.h"
 #include "support/fixture.h"
 #include "world/reset.h"
-#include "world/state.h"
 
 namespace {
 

@@ -1,22 +1,21 @@
 // Robot sight that costs life, the sight walk of the level tree, and the shot.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "sim/combat.h"
 #include "sim/motion.h"
+#include "world/bsp.h"
 #include "simworld.h"
+#include "support/casename.h"
 
 namespace {
 
-// Names a case in the test listings.
-template <typename Case>
-auto operator<<(std::ostream& out, const Case& c) -> decltype(out << c.name)
-{
-    return out << c.name;
-}
+using fixture::operator<<;   // cases print as their names
 
 // A wall along y = 100 from x = 0 to 100 between the player at (50, 50) and
 // a robot at (50, 150), once facing the player and once facing the robot.
@@ -62,7 +61,92 @@ TEST_P(SightWalkTest, FromTheRobotsCentre)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, SightWalkTest, ::testing::ValuesIn(sightCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
+
+// The walk as written out: nested calls for the front half of every crossed line.
+int32_t nestedWalk(const BspNode* node, Point2 t, Point2 d)
+{
+    while (node != nullptr) {
+        const bool sP = node->nx * player.x + node->ny * player.y - node->lineOffset > 0;
+        const bool sT = node->nx * t.x + node->ny * t.y - node->lineOffset > 0;
+        if (sP && sT) {
+            node = node->front;
+        } else if (!sP && !sT) {
+            node = node->back;
+        } else {
+            const bool e1 = (node->y1 - t.y) * d.x - (node->x1 - t.x) * d.y > 0;
+            const bool e2 = (node->y2 - t.y) * d.x - (node->x2 - t.x) * d.y > 0;
+            if (e1 != e2 || nestedWalk(node->front, t, d) == 0)
+                return 0;
+            node = node->back;
+        }
+    }
+    return 1;
+}
+
+// Sight between random points of the shipped level, and of the classic one,
+// as the nested walk finds it.
+TEST_F(CombatTest, SightAcrossWholeLevelsAsTheNestedWalk)
+{
+    for (const char* path : {SKELETON_DATA_DIR "/test.bsp", SKELETON_SOURCE_DIR "/tests/fixtures/classic/test.bsp"}) {
+        std::FILE* file = std::fopen(path, "r");
+        ASSERT_NE(file, nullptr) << path;
+        BspNode* root = nullptr;
+        std::string error;
+        ASSERT_TRUE(readBspStream(file, "test.bsp", &root, &error)) << error;
+        std::fclose(file);
+        std::mt19937 random(31);
+        std::uniform_real_distribution<double> x(-400, 1700), y(-100, 900);
+        int32_t clear = 0;
+        for (int32_t round = 0; round < 20000; ++round) {
+            player.x = x(random);
+            player.y = y(random);
+            const Point2 target = {x(random), y(random)};
+            const Point2 direction = {player.x - target.x, player.y - target.y};
+            const int32_t expected = nestedWalk(root, target, direction);
+            ASSERT_EQ(hasLineOfSight(root, target, direction), expected) << path << " round " << round;
+            clear += expected;
+        }
+        EXPECT_GT(clear, 500) << path;
+        EXPECT_LT(clear, 19500) << path;
+        freeBspTree(root);
+    }
+}
+
+// A chain of crossed lines deeper than any level the reader takes: every
+// wall misses the sight line, the blocking wall waits at the very end.
+TEST_F(CombatTest, SightThroughATreeDeeperThanTheReaderTakes)
+{
+    const int32_t depth = maxBspDepth + 50;
+    std::vector<BspNode> chain(depth + 1);
+    for (int32_t i = 0; i < depth; ++i) {
+        // Vertical lines x = i / 100 between the player at x = -1 and the
+        // target at x = 1000, walls far above the sight line (y = 0).
+        BspNode& n = chain[i];
+        n.x1 = n.x2 = i / 100.0;
+        n.y1 = 500;
+        n.y2 = 600;
+        n.nx = -1;
+        n.ny = 0;
+        n.lineOffset = -n.x1;
+        n.front = i + 1 < depth ? &chain[i + 1] : nullptr;
+        n.back = &chain[depth];   // the blocking wall: crossed, and spanning y = 0
+    }
+    BspNode& block = chain[depth];
+    block.x1 = block.x2 = 999;
+    block.y1 = -10;
+    block.y2 = 10;
+    block.nx = -1;
+    block.lineOffset = -999;
+    player.x = -1;
+    player.y = 0;
+    const Point2 target = {1000, 0};
+    const Point2 direction = {-1001, 0};
+    EXPECT_EQ(hasLineOfSight(&chain[0], target, direction), 0);
+    for (int32_t i = 0; i < depth; ++i)
+        chain[i].back = nullptr;
+    EXPECT_EQ(hasLineOfSight(&chain[0], target, direction), 1);
+}
 
 // ---- Sight over frames ----
 
@@ -100,7 +184,7 @@ TEST_P(SightFramesTest, OneRobot)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, SightFramesTest, ::testing::ValuesIn(framesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 TEST_F(CombatTest, TwoRobotsStrikeInOneFrameBelowZero)
 {
@@ -161,7 +245,7 @@ TEST_P(ShotTest, OneRobot)
 }
 
 INSTANTIATE_TEST_SUITE_P(FiringLine, ShotTest, ::testing::ValuesIn(shotCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 struct NearestPointCase {
     const char* name;
@@ -190,7 +274,7 @@ TEST_P(NearestPointTest, WallNearTheFiringLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, NearestPointTest, ::testing::ValuesIn(nearestPointCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 TEST_F(CombatTest, OneShotDestroysEveryRobotInLine)
 {

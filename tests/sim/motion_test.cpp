@@ -8,15 +8,11 @@
 #include "platform/headless/headless.h"
 #include "sim/motion.h"
 #include "simworld.h"
+#include "support/casename.h"
 
 namespace {
 
-// Names a case in the test listings.
-template <typename Case>
-auto operator<<(std::ostream& out, const Case& c) -> decltype(out << c.name)
-{
-    return out << c.name;
-}
+using fixture::operator<<;   // cases print as their names
 
 // A wall along y = 100 from x = 0 to 100, solid from below, where the player starts.
 constexpr const char* wallAhead = "0 100 100 100 0 -1 0 0\nN\nN\n";
@@ -79,7 +75,7 @@ TEST_P(WalkTest, WalkingStraightOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, WalkTest, ::testing::ValuesIn(walkCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 TEST_F(MotionTest, SlantIntoAWallSlidesByTheParallelPart)
 {
@@ -121,7 +117,7 @@ TEST_P(CornerTest, StepIntoTheCorner)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corners, CornerTest, ::testing::ValuesIn(cornerCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 // One collision search against the wall ahead (y = 100, x from 0 to 100).
 struct SearchCase {
@@ -161,7 +157,7 @@ TEST_P(SearchTest, OneSearch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, SearchTest, ::testing::ValuesIn(searchCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 // A root along x = 0 (solid from x > 0) whose own wall stands far off at
 // y = 200..300, with a wall along y = 99 (x = 1..50) in its front half and
@@ -205,7 +201,7 @@ TEST_P(VisitTest, FirstWallInVisitingOrderWins)
 }
 
 INSTANTIATE_TEST_SUITE_P(Order, VisitTest, ::testing::ValuesIn(visitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         fixture::CaseName());
 
 TEST_F(MotionTest, SearchOfNoLevelFindsNothing)
 {

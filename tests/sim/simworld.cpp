@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "records/view.h"
 #include "sim/motion.h"
 #include "support/fixture.h"
-#include "world/reset.h"
 
 void SimWorld::SetUp()
 {

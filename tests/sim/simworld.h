@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "records/state.h"
 #include "world/bsp.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 class SimWorld : public ::testing::Test {
 protected:

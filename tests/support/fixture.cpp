@@ -6,12 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
-#include <unistd.h>
 
 #include "platform/frame.h"
+#include "records/state.h"
+#include "records/view.h"
 #include "shell/game.h"
-#include "world/state.h"
 
 namespace fixture {
 
@@ -30,23 +29,6 @@ void put32(std::string& out, uint32_t value)
 }
 
 }  // namespace
-
-ScratchDir::ScratchDir()
-{
-    char pattern[] = "/tmp/skeleton-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    previous_ = std::filesystem::current_path().string();
-    std::filesystem::current_path(path_);
-}
-
-ScratchDir::~ScratchDir()
-{
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
 
 void writeFile(const std::string& name, const std::string& content)
 {
@@ -145,10 +127,7 @@ void placePlayer(double x, double y, int32_t heading)
     player.x = x;
     player.y = y;
     player.heading = heading;
-    player.r00 = angleTables.rotCos[heading];
-    player.r01 = -angleTables.rotSin[heading];
-    player.r10 = angleTables.rotSin[heading];
-    player.r11 = angleTables.rotCos[heading];
+    setViewFromHeading();
     player.forwardOffset = angleTables.forwardX[heading] * x + angleTables.forwardY[heading] * y;
 }
 

@@ -6,22 +6,9 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "support/scratch.h"
 
 namespace fixture {
-
-// Makes a fresh folder, changes into it, and leaves and removes it at the end.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string previous_;
-};
 
 void writeFile(const std::string& name, const std::string& content);
 std::string readFile(const std::string& name);

@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "support/casename.h"
 #include "world/bsp.h"
 
 namespace {
+
+using fixture::operator<<;   // cases print as their names
 
 struct ReadResult {
     bool ok = false;
@@ -90,7 +93,6 @@ TEST(BspReader, EmptyTreeAndNLinesWithText)
 
 struct Refusal {
     const char* name;
-    friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
     std::string text;
     std::string message;
 };
@@ -142,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         // line is read as the next line.
         Refusal{"LongLineReadInPieces", "0 0 1 0 0 1 0 1" + std::string(1100, ' ') + "\nN\nN\n",
                 "test.bsp:1: fewer than eight numbers (x1 y1 x2 y2 nx ny u1 u2)\n"}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    fixture::CaseName());
 
 TEST(BspReader, DeepestAllowedTreeReadsWithoutRecursion)
 {

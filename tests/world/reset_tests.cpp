@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 #include "platform/assets.h"
 #include "platform/headless/headless.h"
+#include "records/state.h"
 #include "render/draworder.h"
 #include "render/pools.h"
+#include "support/casename.h"
 #include "support/fixture.h"
 #include "world/reset.h"
 #include "world/robots.h"
-#include "world/state.h"
 
 namespace {
+
+using fixture::operator<<;   // cases print as their names
 
 class Reset : public testing::Test {
 protected:
@@ -137,7 +141,6 @@ TEST_F(Reset, AHundredRestartsReleaseEveryWorld)
 
 // A fatal reset in a child process, with the standard output kept in a file.
 struct Exit {
-    friend void PrintTo(const Exit& e, std::ostream* os) { *os << e.name; }
     const char* name;
     void (*prepare)();
     int code;
@@ -154,7 +157,8 @@ TEST_P(ResetExit, EndsWithItsMessageAndCode)
     GetParam().prepare();
     EXPECT_EXIT(
         {
-            std::freopen("stdout.txt", "w", stdout);
+            if (std::freopen("stdout.txt", "w", stdout) == nullptr)
+                std::abort();
             fixture::startGame();
         },
         testing::ExitedWithCode(GetParam().code), GetParam().stderrPattern);
@@ -176,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
              "^wall.bmp: has 24 bits per pixel, needs 8\n$", ""},
         Exit{"SmallTexture", [] { fixture::writeBitmap("wall.bmp", 799, 500); }, 1,
              "^wall.bmp: is 799x500, smaller than 800x500\n$", ""}),
-    [](const testing::TestParamInfo<Exit>& info) { return std::string(info.param.name); });
+    fixture::CaseName());
 
 TEST(ResetDirectAccess, RefusesAFrameThatCannotBeWritten)
 {

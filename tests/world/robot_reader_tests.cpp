@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <string>
 
+#include "support/casename.h"
 #include "world/robots.h"
 
 namespace {
+
+using fixture::operator<<;   // cases print as their names
 
 struct ReadResult {
     bool ok = false;
@@ -89,7 +92,6 @@ TEST(RobotReader, ExtremeLegValuesDoNotOverflow)
 }
 
 struct Refusal {
-    friend void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
     const char* name;
     const char* text;
     std::string message;
@@ -119,6 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NotANumber", "1\n1\n1 2 x 4 5 6\n", "gegner.dat:3: not a number where the waypoint's six numbers should be\n"},
         Refusal{"OutOfRange", "1\n1\n1 2 3 4 5 99999999999\n",
                 "gegner.dat:3: number outside the 32-bit range where the waypoint's six numbers should be\n"}),
-    [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+    fixture::CaseName());
 
 }  // namespace

@@ -26,37 +26,48 @@ const Shape shapes[] = {
 
 struct Random {
     uint64_t state;
-    uint64_t next() {
+    uint64_t next()
+    {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return state >> 33;
     }
 };
 
-}  // namespace
+}   // namespace
 
-std::string generatePlan(int64_t walls, uint64_t seed) {
-    if (walls < 4) walls = 4;
+std::string generatePlan(int64_t walls, uint64_t seed)
+{
+    if (walls < 4)
+        walls = 4;
     int64_t side = 1;   // cells per side; the border has one wall per cell edge
-    while (4 * side + 5 * (side * side - 1) < walls) ++side;
+    while (4 * side + 5 * (side * side - 1) < walls)
+        ++side;
     Random random{seed};
     std::string out = "# Generated benchmark plan: about " + std::to_string(walls) + " walls, " +
                       std::to_string(side) + " x " + std::to_string(side) + " cells of " +
                       std::to_string(cellSize) + " units; the start cell (0, 0) is empty.\n";
     const int64_t far = side * cellSize;
     out += "room\n";
-    for (int64_t i = 0; i < side; ++i) out += "  " + std::to_string(i * cellSize) + " 0\n";
-    for (int64_t i = 0; i < side; ++i) out += "  " + std::to_string(far) + " " + std::to_string(i * cellSize) + "\n";
-    for (int64_t i = side; i > 0; --i) out += "  " + std::to_string(i * cellSize) + " " + std::to_string(far) + "\n";
-    for (int64_t i = side; i > 0; --i) out += "  0 " + std::to_string(i * cellSize) + "\n";
+    for (int64_t i = 0; i < side; ++i)
+        out += "  " + std::to_string(i * cellSize) + " 0\n";
+    for (int64_t i = 0; i < side; ++i)
+        out += "  " + std::to_string(far) + " " + std::to_string(i * cellSize) + "\n";
+    for (int64_t i = side; i > 0; --i)
+        out += "  " + std::to_string(i * cellSize) + " " + std::to_string(far) + "\n";
+    for (int64_t i = side; i > 0; --i)
+        out += "  0 " + std::to_string(i * cellSize) + "\n";
     int64_t count = 4 * side;
     char buffer[64];
     for (int64_t cell = 1; cell < side * side && count < walls; ++cell) {
         const Shape& shape = shapes[random.next() % std::size(shapes)];
-        const int64_t cx = (cell % side) * cellSize + cellSize / 2 + static_cast<int64_t>(random.next() % 11) - 5;
-        const int64_t cy = (cell / side) * cellSize + cellSize / 2 + static_cast<int64_t>(random.next() % 11) - 5;
+        const int64_t cx =
+            (cell % side) * cellSize + cellSize / 2 + static_cast<int64_t>(random.next() % 11) - 5;
+        const int64_t cy =
+            (cell / side) * cellSize + cellSize / 2 + static_cast<int64_t>(random.next() % 11) - 5;
         out += std::string("pillar  # ") + shape.name + "\n";
         for (size_t k = 0; k + 1 < shape.points.size(); k += 2) {
-            std::snprintf(buffer, sizeof buffer, "  %lld %lld\n", static_cast<long long>(cx + shape.points[k]),
+            std::snprintf(buffer, sizeof buffer, "  %lld %lld\n",
+                          static_cast<long long>(cx + shape.points[k]),
                           static_cast<long long>(cy + shape.points[k + 1]));
             out += buffer;
         }

@@ -19,7 +19,8 @@ struct Frame {
 };
 
 std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string fmt(const char* format, ...) {
+std::string fmt(const char* format, ...)
+{
     char buffer[512];
     va_list args;
     va_start(args, format);
@@ -28,13 +29,15 @@ std::string fmt(const char* format, ...) {
     return buffer;
 }
 
-std::string line(const Frame& f, double x1, double y1, double x2, double y2, const char* style) {
+std::string line(const Frame& f, double x1, double y1, double x2, double y2, const char* style)
+{
     return fmt("<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" %s/>\n", f.x(x1), f.y(y1), f.x(x2),
                f.y(y2), style);
 }
 
 // A wall and short ticks every 20 units (at least one, in the middle) on its front side.
-std::string drawWall(const Frame& f, const Wall& w) {
+std::string drawWall(const Frame& f, const Wall& w)
+{
     std::string out = line(f, w.x1, w.y1, w.x2, w.y2, "class=\"wall\"");
     const double ex = w.x2 - w.x1, ey = w.y2 - w.y1;
     const double length = std::hypot(ex, ey);
@@ -49,10 +52,12 @@ std::string drawWall(const Frame& f, const Wall& w) {
     return out;
 }
 
-std::string drawRing(const Frame& f, const Ring& ring, const char* colour, int number) {
+std::string drawRing(const Frame& f, const Ring& ring, const char* colour, int number)
+{
     std::string out = fmt("<g stroke=\"%s\" fill=\"%s\">\n", colour, colour);
     std::string points;
-    for (const RingPoint& p : ring) points += fmt("%.2f,%.2f ", f.x(p.x), f.y(p.y));
+    for (const RingPoint& p : ring)
+        points += fmt("%.2f,%.2f ", f.x(p.x), f.y(p.y));
     out += "<polygon class=\"ring\" points=\"" + points + "\"/>\n";
     for (size_t i = 0; i < ring.size(); ++i) {
         const RingPoint& p = ring[i];
@@ -67,41 +72,54 @@ std::string drawRing(const Frame& f, const Ring& ring, const char* colour, int n
         }
     }
     const RingPoint& first = ring[0];
-    const double bx = first.x + (first.legX - 2 * first.x) * 0.02, by = first.y + (first.legY - 2 * first.y) * 0.02;
+    const double bx = first.x + (first.legX - 2 * first.x) * 0.02,
+                 by = first.y + (first.legY - 2 * first.y) * 0.02;
     out += fmt("<circle class=\"robot\" cx=\"%.2f\" cy=\"%.2f\" r=\"4\"/>\n", f.x(bx), f.y(by));
     out += fmt("<text x=\"%.2f\" y=\"%.2f\" stroke=\"none\">%d</text>\n", f.x(bx) + 6, f.y(by) - 6, number);
     return out + "</g>\n";
 }
 
-std::string escaped(const std::string& text) {
+std::string escaped(const std::string& text)
+{
     std::string out;
     for (const char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
     }
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 std::string drawPlanSvg(const Plan& plan, const Tree& tree, const std::vector<Ring>& rings,
-                        const std::string& title) {
+                        const std::string& title)
+{
     double minX = startX, maxX = startX, minY = startY, maxY = startY;
     auto extend = [&](double x, double y) {
-        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y),
+        maxY = std::max(maxY, y);
     };
-    for (const Wall& w : plan.walls) extend(w.x1, w.y1), extend(w.x2, w.y2);
+    for (const Wall& w : plan.walls) {
+        extend(w.x1, w.y1);
+        extend(w.x2, w.y2);
+    }
     for (const Ring& r : rings)
-        for (const RingPoint& p : r) extend(p.x, p.y);
+        for (const RingPoint& p : r)
+            extend(p.x, p.y);
     const Frame f{minX, maxY};
     const double width = maxX - minX + 2 * margin, height = maxY - minY + 2 * margin + 30;
     const double pixels = std::min(1600.0, std::max(400.0, width));   // picture width on screen
-    const double unit = width / pixels;                                // plan units per pixel
+    const double unit = width / pixels;                               // plan units per pixel
 
     std::string out = fmt("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-                          "viewBox=\"0 0 %.2f %.2f\">\n", pixels, pixels * height / width, width, height);
+                          "viewBox=\"0 0 %.2f %.2f\">\n",
+                          pixels, pixels * height / width, width, height);
     out += fmt("<style>.wall{stroke:#222;stroke-width:%.2f;stroke-linecap:round}"
                ".tick{stroke:#c33;stroke-width:%.2f}.split{fill:#06c}"
                ".ring{fill:none;stroke-width:%.2f;stroke-opacity:0.8}.waypoint{stroke:none}"
@@ -110,9 +128,11 @@ std::string drawPlanSvg(const Plan& plan, const Tree& tree, const std::vector<Ri
                "text{font-family:sans-serif;font-size:%.1fpx}</style>\n",
                2.0 * unit, 1.2 * unit, 1.5 * unit, 2.0 * unit, 1.5 * unit, 12.0 * unit);
     out += fmt("<rect width=\"100%%\" height=\"100%%\" fill=\"#f8f6f0\"/>\n");
-    for (const Wall& w : plan.walls) out += drawWall(f, w);
+    for (const Wall& w : plan.walls)
+        out += drawWall(f, w);
     for (const auto& [x, y] : tree.splitPoints)
-        out += fmt("<circle class=\"split\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\"/>\n", f.x(x), f.y(y), 2.5 * unit);
+        out +=
+            fmt("<circle class=\"split\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.2f\"/>\n", f.x(x), f.y(y), 2.5 * unit);
     for (size_t i = 0; i < rings.size(); ++i)
         out += drawRing(f, rings[i], ringColours[i % std::size(ringColours)], static_cast<int>(i + 1));
     // The start: the collision circle and the view along +y.
@@ -121,8 +141,9 @@ std::string drawPlanSvg(const Plan& plan, const Tree& tree, const std::vector<Ri
     out += line(f, startX, startY, startX, startY + 30, "stroke=\"#090\" stroke-width=\"2\"");
     out += line(f, startX, startY + 30, startX - 5, startY + 22, "stroke=\"#090\" stroke-width=\"2\"");
     out += line(f, startX, startY + 30, startX + 5, startY + 22, "stroke=\"#090\" stroke-width=\"2\"");
-    out += fmt("<text x=\"%.2f\" y=\"%.2f\">%s: %zu walls, %zu nodes, %lld splits, depth %d, %zu robots</text>\n",
-               margin, height - 12, escaped(title).c_str(), plan.walls.size(), tree.nodes.size(),
-               static_cast<long long>(tree.splits), tree.depth, rings.size());
+    out += fmt(
+        "<text x=\"%.2f\" y=\"%.2f\">%s: %zu walls, %zu nodes, %lld splits, depth %d, %zu robots</text>\n",
+        margin, height - 12, escaped(title).c_str(), plan.walls.size(), tree.nodes.size(),
+        static_cast<long long>(tree.splits), tree.depth, rings.size());
     return out + "</svg>\n";
 }

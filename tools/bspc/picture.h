@@ -7,8 +7,7 @@
 #include "rings.h"
 #include "tree.h"
 
-// The player starts here, looking along +y.
-constexpr double startX = 50.0, startY = 50.0;
+// The player starts at (startX, startY) of plan.h, looking along +y.
 constexpr double collisionDistance = 11.5;
 
 std::string drawPlanSvg(const Plan& plan, const Tree& tree, const std::vector<Ring>& rings,

@@ -1,12 +1,13 @@
 // Reads level plans: rooms, pillars and open walls as polylines of integer points.
 #include "plan.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "tokens.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ struct Keyword {
     Facing facing;   // for "wall" the facing word that follows decides
 };
 constexpr Keyword keywords[] = {
-    {"room", true, Facing::inward},     // closed, the walls face the inside
-    {"pillar", true, Facing::outward},  // closed, the walls face the outside
-    {"wall", false, Facing::left},      // open, "left" or "right" of the way it is written
+    {"room", true, Facing::inward},      // closed, the walls face the inside
+    {"pillar", true, Facing::outward},   // closed, the walls face the outside
+    {"wall", false, Facing::left},       // open, "left" or "right" of the way it is written
 };
 
 struct Statement {
@@ -40,40 +41,16 @@ struct Reader {
     Plan* plan;
     std::string* error;
 
-    bool fail(int32_t line, const std::string& what) {
+    bool fail(int32_t line, const std::string& what)
+    {
         *error = name + ":" + std::to_string(line) + ": " + what;
         return false;
     }
 };
 
-std::vector<std::string> tokensOf(const std::string& line) {
-    std::string text = line.substr(0, line.find('#'));
-    std::istringstream in(text);
-    std::vector<std::string> tokens;
-    std::string token;
-    while (in >> token) tokens.push_back(token);
-    return tokens;
-}
-
-bool parseInteger(const std::string& token, int64_t* value) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0' || errno == ERANGE) return false;
-    *value = v;
-    return true;
-}
-
-bool parseReal(const std::string& token, double* value) {
-    char* end = nullptr;
-    const double v = std::strtod(token.c_str(), &end);
-    if (end == token.c_str() || *end != '\0' || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
-}
-
 // Twice the signed area: positive when the points run counter-clockwise.
-__int128 doubleArea(const Statement& s) {
+__int128 doubleArea(const Statement& s)
+{
     __int128 sum = 0;
     const size_t n = s.xs.size();
     for (size_t i = 0; i < n; ++i) {
@@ -84,16 +61,22 @@ __int128 doubleArea(const Statement& s) {
 }
 
 // Turns a finished polyline into walls, each running with its front on the right.
-bool finishStatement(Reader& r, Statement& s) {
-    if (!s.active) return true;
+bool finishStatement(Reader& r, Statement& s)
+{
+    if (!s.active)
+        return true;
     s.active = false;
     size_t n = s.xs.size();
     if (s.closed && n >= 2 && s.xs[0] == s.xs[n - 1] && s.ys[0] == s.ys[n - 1]) {
         --n;   // a repeated first point just closes the polyline
-        s.xs.pop_back(), s.ys.pop_back(), s.lines.pop_back();
+        s.xs.pop_back();
+        s.ys.pop_back();
+        s.lines.pop_back();
     }
-    if (s.closed && n < 3) return r.fail(s.line, "a closed polyline needs at least 3 points");
-    if (!s.closed && n < 2) return r.fail(s.line, "a wall needs at least 2 points");
+    if (s.closed && n < 3)
+        return r.fail(s.line, "a closed polyline needs at least 3 points");
+    if (!s.closed && n < 2)
+        return r.fail(s.line, "a wall needs at least 2 points");
     const size_t edges = s.closed ? n : n - 1;
     for (size_t i = 0; i < edges; ++i) {
         const size_t j = (i + 1) % n;
@@ -103,14 +86,19 @@ bool finishStatement(Reader& r, Statement& s) {
     bool reverse = false;   // walk the points backwards so that the front is on the right
     if (s.closed) {
         const __int128 area = doubleArea(s);
-        if (area == 0) return r.fail(s.line, "closed polyline encloses no area, so it has no inside");
+        if (area == 0)
+            return r.fail(s.line, "closed polyline encloses no area, so it has no inside");
         const bool ccw = area > 0;   // the inside lies to the left of a counter-clockwise walk
         reverse = (s.facing == Facing::inward) == ccw;
     } else {
         reverse = s.facing == Facing::left;
     }
     Polyline shape;
-    shape.xs = s.xs, shape.ys = s.ys, shape.closed = s.closed, shape.line = s.line;
+    shape.xs = s.xs;
+    shape.ys = s.ys;
+    shape.closed = s.closed;
+    shape.line = s.line;
+    shape.pillar = s.closed && s.facing == Facing::outward;
     r.plan->polylines.push_back(shape);
 
     // Edge e joins point e and point e+1 (mod n) as written; walk them in reading order.
@@ -118,12 +106,16 @@ bool finishStatement(Reader& r, Statement& s) {
     for (size_t k = 0; k < edges; ++k) {
         const size_t e = reverse ? edges - 1 - k : k;
         size_t a = e, b = (e + 1) % n;
-        if (reverse) std::swap(a, b);
+        if (reverse)
+            std::swap(a, b);
         Wall w;
-        w.x1 = s.xs[a], w.y1 = s.ys[a], w.x2 = s.xs[b], w.y2 = s.ys[b];
+        w.x1 = s.xs[a];
+        w.y1 = s.ys[a];
+        w.x2 = s.xs[b];
+        w.y2 = s.ys[b];
         wallNormal(w.x1, w.y1, w.x2, w.y2, &w.nx, &w.ny);
-        const double length = std::sqrt(static_cast<double>((w.x2 - w.x1) * (w.x2 - w.x1) +
-                                                            (w.y2 - w.y1) * (w.y2 - w.y1)));
+        const double length =
+            std::sqrt(static_cast<double>((w.x2 - w.x1) * (w.x2 - w.x1) + (w.y2 - w.y1) * (w.y2 - w.y1)));
         w.u1 = u;
         u = u + length * texelsPerUnit * s.scale;
         w.u2 = u;
@@ -133,13 +125,19 @@ bool finishStatement(Reader& r, Statement& s) {
     return true;
 }
 
-bool startStatement(Reader& r, Statement& s, const std::vector<std::string>& tokens, int32_t line) {
+bool startStatement(Reader& r, Statement& s, const std::vector<std::string>& tokens, int32_t line)
+{
     const Keyword* keyword = nullptr;
     for (const Keyword& k : keywords)
-        if (tokens[0] == k.name) keyword = &k;
-    if (!keyword) return r.fail(line, "unknown keyword \"" + tokens[0] + "\" (room, pillar or wall)");
+        if (tokens[0] == k.name)
+            keyword = &k;
+    if (!keyword)
+        return r.fail(line, "unknown keyword \"" + tokens[0] + "\" (room, pillar or wall)");
     s = Statement{};
-    s.active = true, s.closed = keyword->closed, s.facing = keyword->facing, s.line = line;
+    s.active = true;
+    s.closed = keyword->closed;
+    s.facing = keyword->facing;
+    s.line = line;
     size_t t = 1;
     if (!s.closed) {
         if (tokens.size() < 2 || (tokens[1] != "left" && tokens[1] != "right"))
@@ -155,10 +153,12 @@ bool startStatement(Reader& r, Statement& s, const std::vector<std::string>& tok
         if (eq == std::string::npos || !parseReal(option.substr(eq + 1), &value))
             return r.fail(line, "bad option \"" + option + "\" (scale=S or offset=O)");
         if (key == "scale") {
-            if (value <= 0) return r.fail(line, "scale must be positive");
+            if (value <= 0)
+                return r.fail(line, "scale must be positive");
             s.scale = value;
         } else if (key == "offset") {
-            if (value < 0) return r.fail(line, "offset must not be negative");
+            if (value < 0)
+                return r.fail(line, "offset must not be negative");
             s.offset = value;
         } else {
             return r.fail(line, "unknown option \"" + key + "\" (scale or offset)");
@@ -167,45 +167,109 @@ bool startStatement(Reader& r, Statement& s, const std::vector<std::string>& tok
     return true;
 }
 
-bool addPoints(Reader& r, Statement& s, const std::vector<std::string>& tokens, int32_t line) {
-    if (!s.active) return r.fail(line, "points before any room, pillar or wall");
-    if (tokens.size() % 2 != 0) return r.fail(line, "points come in pairs: x y");
+bool addPoints(Reader& r, Statement& s, const std::vector<std::string>& tokens, int32_t line)
+{
+    if (!s.active)
+        return r.fail(line, "points before any room, pillar or wall");
+    if (tokens.size() % 2 != 0)
+        return r.fail(line, "points come in pairs: x y");
     for (size_t t = 0; t < tokens.size(); t += 2) {
         int64_t x = 0, y = 0;
         if (!parseInteger(tokens[t], &x) || !parseInteger(tokens[t + 1], &y))
             return r.fail(line, "coordinates must be integers: \"" + tokens[t] + " " + tokens[t + 1] + "\"");
-        if (x > maxPlanCoordinate || x < -maxPlanCoordinate || y > maxPlanCoordinate || y < -maxPlanCoordinate)
+        if (x > maxPlanCoordinate || x < -maxPlanCoordinate || y > maxPlanCoordinate ||
+            y < -maxPlanCoordinate)
             return r.fail(line, "coordinate beyond +-100000000");
-        s.xs.push_back(x), s.ys.push_back(y), s.lines.push_back(line);
+        s.xs.push_back(x);
+        s.ys.push_back(y);
+        s.lines.push_back(line);
     }
     return true;
 }
 
-bool startsWithLetter(const std::string& token) {
+bool startsWithLetter(const std::string& token)
+{
     const char c = token[0];
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-}  // namespace
+// Even-odd test of a closed polyline; points on its edges count as inside,
+// which is harmless since the clearance test refuses them anyway.
+bool encloses(const Polyline& shape, double px, double py)
+{
+    bool inside = false;
+    const size_t n = shape.xs.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = static_cast<double>(shape.xs[i]), yi = static_cast<double>(shape.ys[i]);
+        const double xj = static_cast<double>(shape.xs[j]), yj = static_cast<double>(shape.ys[j]);
+        if ((yi > py) != (yj > py) && px < xj + (py - yj) * (xi - xj) / (yi - yj))
+            inside = !inside;
+    }
+    return inside;
+}
 
-int64_t gcd64(int64_t a, int64_t b) {
-    if (a < 0) a = -a;
-    if (b < 0) b = -b;
+double distanceToWall(const Wall& w, double px, double py)
+{
+    const double ex = static_cast<double>(w.x2 - w.x1), ey = static_cast<double>(w.y2 - w.y1);
+    const double qx = px - static_cast<double>(w.x1), qy = py - static_cast<double>(w.y1);
+    const double t = std::clamp((qx * ex + qy * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+    return std::hypot(qx - t * ex, qy - t * ey);
+}
+
+}   // namespace
+
+bool checkStart(const Plan& plan, const std::string& name, std::string* error)
+{
+    Reader r{name, nullptr, error};
+    const double x = startX, y = startY;
+    bool inRoom = false;
+    for (const Polyline& shape : plan.polylines) {
+        if (!shape.closed)
+            continue;
+        if (shape.pillar && encloses(shape, x, y))
+            return r.fail(shape.line, "the start (50, 50) lies inside this pillar");
+        inRoom = inRoom || (!shape.pillar && encloses(shape, x, y));
+    }
+    if (!inRoom) {
+        const int32_t line = plan.polylines.empty() ? 1 : plan.polylines.front().line;
+        return r.fail(line, "the start (50, 50) lies outside every room");
+    }
+    for (const Wall& w : plan.walls) {
+        const double d = distanceToWall(w, x, y);
+        if (d < startClearance) {
+            char what[128];
+            std::snprintf(what, sizeof what, "the start (50, 50) is %.1f units from this wall; it needs 12",
+                          d);
+            return r.fail(w.line, what);
+        }
+    }
+    return true;
+}
+
+int64_t gcd64(int64_t a, int64_t b)
+{
+    if (a < 0)
+        a = -a;
+    if (b < 0)
+        b = -b;
     while (b != 0) {
         const int64_t t = a % b;
-        a = b, b = t;
+        a = b;
+        b = t;
     }
     return a;
 }
 
-void wallNormal(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t* nx, int64_t* ny) {
+void wallNormal(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t* nx, int64_t* ny)
+{
     const int64_t ex = x2 - x1, ey = y2 - y1;
     const int64_t g = gcd64(ex, ey);
     *nx = ey / g;
     *ny = -ex / g;
 }
 
-bool parsePlan(const std::string& text, const std::string& name, Plan* plan, std::string* error) {
+bool parsePlan(const std::string& text, const std::string& name, Plan* plan, std::string* error)
+{
     Reader r{name, plan, error};
     Statement s;
     std::istringstream in(text);
@@ -214,21 +278,27 @@ bool parsePlan(const std::string& text, const std::string& name, Plan* plan, std
     while (std::getline(in, lineText)) {
         ++line;
         const std::vector<std::string> tokens = tokensOf(lineText);
-        if (tokens.empty()) continue;
+        if (tokens.empty())
+            continue;
         if (startsWithLetter(tokens[0])) {
-            if (!finishStatement(r, s) || !startStatement(r, s, tokens, line)) return false;
+            if (!finishStatement(r, s) || !startStatement(r, s, tokens, line))
+                return false;
         } else if (!addPoints(r, s, tokens, line)) {
             return false;
         }
     }
-    if (!finishStatement(r, s)) return false;
-    if (plan->walls.empty()) return r.fail(line > 0 ? line : 1, "the plan has no walls");
+    if (!finishStatement(r, s))
+        return false;
+    if (plan->walls.empty())
+        return r.fail(line > 0 ? line : 1, "the plan has no walls");
     return true;
 }
 
-bool readTextFile(const std::string& path, std::string* text) {
+bool readTextFile(const std::string& path, std::string* text)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream all;
     all << in.rdbuf();
     *text = all.str();

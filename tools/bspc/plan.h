@@ -26,7 +26,8 @@ struct Wall {
 struct Polyline {
     std::vector<int64_t> xs, ys;   // points as written
     bool closed = false;
-    int32_t line = 0;              // line of its keyword
+    bool pillar = false;   // closed and solid: its inside is no open space
+    int32_t line = 0;      // line of its keyword
 };
 
 struct Plan {
@@ -37,6 +38,15 @@ struct Plan {
 // Reads a plan from text. On a refusal returns false with error set to
 // "NAME:LINE: what is wrong".
 bool parsePlan(const std::string& text, const std::string& name, Plan* plan, std::string* error);
+
+// Where every game puts the player, and the room it needs around it there:
+// a little more than the collision distance, so the first turn is free.
+constexpr double startX = 50.0, startY = 50.0;
+constexpr double startClearance = 12;
+
+// Refuses a plan whose start lies outside every room (or inside a pillar) or
+// closer than startClearance to a wall, with "NAME:LINE: what is wrong".
+bool checkStart(const Plan& plan, const std::string& name, std::string* error);
 
 // Reads a whole file into text; false when it cannot be read.
 bool readTextFile(const std::string& path, std::string* text);

@@ -1,10 +1,11 @@
 // Turns ring sources into gegner.dat, cutting long sides into legs the robots walk at a steady pace.
 #include "rings.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+
+#include "tokens.h"
 
 namespace {
 
@@ -12,17 +13,9 @@ struct Corner {
     int64_t x, y;
 };
 
-bool parseInteger(const std::string& token, int64_t* value) {
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(token.c_str(), &end, 10);
-    if (end == token.c_str() || *end != '\0' || errno == ERANGE) return false;
-    *value = v;
-    return true;
-}
-
 // Cuts the closed ring of corners into waypoints no more than step apart.
-Ring ringOf(const std::vector<Corner>& corners, double step) {
+Ring ringOf(const std::vector<Corner>& corners, double step)
+{
     std::vector<Corner> points;
     const size_t n = corners.size();
     for (size_t i = 0; i < n; ++i) {
@@ -43,10 +36,11 @@ Ring ringOf(const std::vector<Corner>& corners, double step) {
     return ring;
 }
 
-}  // namespace
+}   // namespace
 
 bool parseRingSource(const std::string& text, const std::string& name, std::vector<Ring>* rings,
-                     std::string* error) {
+                     std::string* error)
+{
     std::istringstream in(text);
     std::string lineText;
     int32_t line = 0, robotLine = 0;
@@ -58,31 +52,42 @@ bool parseRingSource(const std::string& text, const std::string& name, std::vect
         return false;
     };
     auto finish = [&]() {
-        if (!active) return true;
-        if (corners.empty()) return fail(robotLine, "a robot needs at least one point");
+        if (!active)
+            return true;
+        if (corners.empty())
+            return fail(robotLine, "a robot needs at least one point");
         rings->push_back(ringOf(corners, step));
         corners.clear();
         return true;
     };
     while (std::getline(in, lineText)) {
         ++line;
-        std::istringstream words(lineText.substr(0, lineText.find('#')));
-        std::vector<std::string> tokens;
-        for (std::string t; words >> t;) tokens.push_back(t);
-        if (tokens.empty()) continue;
+        const std::vector<std::string> tokens = tokensOf(lineText);
+        if (tokens.empty())
+            continue;
         if (tokens[0] == "robot") {
-            if (!finish()) return false;
-            active = true, robotLine = line, step = 80;
+            if (!finish())
+                return false;
+            active = true;
+            robotLine = line;
+            step = 80;
             for (size_t t = 1; t < tokens.size(); ++t) {
                 char* end = nullptr;
-                if (tokens[t].rfind("step=", 0) != 0) return fail(line, "unknown option \"" + tokens[t] + "\" (step=S)");
+                if (tokens[t].rfind("step=", 0) != 0)
+                    return fail(line, "unknown option \"" + tokens[t] + "\" (step=S)");
                 step = std::strtod(tokens[t].c_str() + 5, &end);
-                if (*end != '\0' || !(step >= 1)) return fail(line, "step must be a number of at least 1");
+                if (*end != '\0' || !(step >= 1))
+                    return fail(line, "step must be a number of at least 1");
             }
             continue;
         }
-        if (!active) return fail(line, "points before any robot");
-        if (tokens.size() % 2 != 0) return fail(line, "points come in pairs: x y");
+        const char first = tokens[0][0];
+        if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))
+            return fail(line, "unknown keyword \"" + tokens[0] + "\" (robot)");
+        if (!active)
+            return fail(line, "points before any robot");
+        if (tokens.size() % 2 != 0)
+            return fail(line, "points come in pairs: x y");
         for (size_t t = 0; t < tokens.size(); t += 2) {
             Corner c{};
             if (!parseInteger(tokens[t], &c.x) || !parseInteger(tokens[t + 1], &c.y))
@@ -92,12 +97,15 @@ bool parseRingSource(const std::string& text, const std::string& name, std::vect
             corners.push_back(c);
         }
     }
-    if (!finish()) return false;
-    if (rings->empty()) return fail(line > 0 ? line : 1, "no robots");
+    if (!finish())
+        return false;
+    if (rings->empty())
+        return fail(line > 0 ? line : 1, "no robots");
     return true;
 }
 
-std::string writeRobotFile(const std::vector<Ring>& rings) {
+std::string writeRobotFile(const std::vector<Ring>& rings)
+{
     std::string out = std::to_string(rings.size()) + "\n";
     for (const Ring& ring : rings) {
         out += std::to_string(ring.size()) + "\n";
@@ -108,19 +116,30 @@ std::string writeRobotFile(const std::vector<Ring>& rings) {
     return out;
 }
 
-bool readRobotFile(const std::string& text, std::vector<Ring>* rings, std::string* error) {
+bool readRobotFile(const std::string& text, std::vector<Ring>* rings, std::string* error)
+{
     std::istringstream in(text);
     int64_t count = 0;
-    if (!(in >> count) || count < 0) return *error = "bad robot count", false;
+    if (!(in >> count) || count < 0) {
+        *error = "bad robot count";
+        return false;
+    }
     // As in the game: a count of 0 means no robot and nothing more to read.
     for (int64_t r = 0; r < count; ++r) {
         int64_t m = 0;
-        if (!(in >> m) || m < 1) return *error = "bad waypoint count of robot " + std::to_string(r + 1), false;
+        if (!(in >> m) || m < 1) {
+            *error = "bad waypoint count of robot " + std::to_string(r + 1);
+            return false;
+        }
         Ring ring;
         for (int64_t i = 0; i < m; ++i) {
             int64_t a[6];
-            for (int64_t& v : a)
-                if (!(in >> v)) return *error = "robot file ends inside robot " + std::to_string(r + 1), false;
+            for (int64_t& v : a) {
+                if (!(in >> v)) {
+                    *error = "robot file ends inside robot " + std::to_string(r + 1);
+                    return false;
+                }
+            }
             ring.push_back({a[0], a[1], a[2], a[3]});
         }
         rings->push_back(ring);

@@ -15,8 +15,8 @@ struct TreeNode {
 struct Tree {
     std::vector<TreeNode> nodes;
     int32_t root = -1;
-    int64_t splits = 0;   // walls cut in two by a splitter
-    int32_t depth = 0;    // nodes on the longest path from the root
+    int64_t splits = 0;                                     // walls cut in two by a splitter
+    int32_t depth = 0;                                      // nodes on the longest path from the root
     std::vector<std::pair<int64_t, int64_t>> splitPoints;   // where walls were cut
 };
 

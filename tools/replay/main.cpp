@@ -11,12 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gametrace.h"
 #include "output.h"
 #include "platform/headless/headless.h"
 #include "script.h"
-#include "shell/frame.h"
 #include "shell/game.h"
-#include "world/state.h"
+#include "version.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ const char* const helpText = R"(NAME
 SYNOPSIS
     skeleton-replay [--data DIR] [--ms-per-turn MS] [--trace FILE]
                     [--shot TURN=FILE.png]... [--timedemo] SCRIPT
-    skeleton-replay --help
+    skeleton-replay --help | --version
 
 DESCRIPTION
     Runs the real game code (start-up, world reset, key commands, motion,
@@ -78,6 +78,8 @@ OPTIONS
         and no shots, and end with a line "N turns in T ms: F fps".
     --help
         Show this text.
+    --version
+        Show the version.
 
 SCRIPT FORMAT
     SCRIPT is a file, or - for standard input. It is read and checked
@@ -103,13 +105,18 @@ SCRIPT FORMAT
 
 EXIT STATUS
     0   the script ran to its end, or Esc quit the game
-    1-4 the game's own fatal conditions, with its own messages (1: a data
-        file is missing or broken; 2, 3, 4: a renderer pool ran out;
-        3 also: gegner.dat is missing)
+    1-4 the game's own fatal conditions, with its own messages:
+        1   test.bsp, wall.bmp or Cour14.fnt is missing or broken
+        2   the wall-piece pool ran out
+        3   gegner.dat is missing or broken, or the coverage-span pool
+            ran out
+        4   the draw-link pool ran out
+        The sample files are not needed: a replay is silent.
     64  bad options, or a malformed script line (its number is named);
         nothing has run
     66  SCRIPT or the data directory cannot be read
-    73  a trace or shot file cannot be written
+    73  a trace or shot file cannot be written, or a shot's turn never
+        ran (the script or Esc ended the replay before it)
 
 EXAMPLES
     Walk ahead for two seconds, turn, and take a picture of turn 150:
@@ -123,7 +130,7 @@ EXAMPLES
 
     Compare this machine with others:
 
-        skeleton-replay --data data --timedemo tests/scenes/walk.txt
+        skeleton-replay --data data --timedemo tests/replay/scenes/walk.txt
 )";
 
 struct Shot {
@@ -138,6 +145,7 @@ struct Options {
     int32_t msPerTurn = 16;
     bool timedemo = false;
     bool help = false;
+    bool version = false;
     std::vector<Shot> shots;
 };
 
@@ -209,6 +217,8 @@ bool parseOption(const std::string& word, int argc, char** argv, int* i, Options
         o->timedemo = true;
     else if (word == "--help" || word == "-h")
         o->help = true;
+    else if (word == "--version")
+        o->version = true;
     else
         return false;
     return true;
@@ -230,7 +240,7 @@ bool parseArguments(int argc, char** argv, Options* o)
             return false;
         }
     }
-    return o->help || !o->script.empty();
+    return o->help || o->version || !o->script.empty();
 }
 
 bool readScriptText(const std::string& path, std::string* text)
@@ -300,30 +310,12 @@ bool feedTurn(int32_t turn, headless::TurnInput& input)
     return true;
 }
 
-TraceRecord recordOf(int32_t turn)
-{
-    TraceRecord r;
-    r.turn = turn;
-    r.x = player.x;
-    r.y = player.y;
-    r.heading = player.heading;
-    r.life = player.life;
-    r.robotsLeft = gameState.robotsLeft;
-    r.robotsTotal = gameState.robotsTotal;
-    r.detail = gameState.detailLevel;
-    r.wallCollision = gameState.wallCollision;
-    r.godMode = gameState.godMode;
-    r.fps = fpsShown;
-    r.frame = hashFrame(headless::frame());
-    return r;
-}
-
 void observeTurn(int32_t turn)
 {
     replay.lastTurn = turn;
     replay.finished = std::chrono::steady_clock::now();
     if (replay.trace != nullptr) {
-        const std::string line = formatTraceLine(recordOf(turn));
+        const std::string line = formatTraceLine(currentTraceRecord(turn, headless::frame()));
         if (std::fputs(line.c_str(), replay.trace) < 0)
             failOutput(replay.tracePath + ": cannot write the trace");
     }
@@ -347,6 +339,8 @@ int runReplay(const Options& o)
     if (replay.trace != nullptr && std::fclose(replay.trace) != 0)
         failOutput(replay.tracePath + ": cannot write the trace");
     replay.trace = nullptr;
+    // A picture that was asked for and not made is a failure, not a success.
+    const bool shotsMissing = replay.nextShot < replay.shots.size();
     for (; replay.nextShot < replay.shots.size(); ++replay.nextShot)
         std::fprintf(stderr, "skeleton-replay: no turn %lld was run, %s not written\n",
                      static_cast<long long>(replay.shots[replay.nextShot].turn),
@@ -356,7 +350,7 @@ int runReplay(const Options& o)
         const double fps = ms > 0 ? replay.lastTurn * 1000.0 / ms : 0.0;
         std::printf("%d turns in %.0f ms: %.1f fps\n", replay.lastTurn, replay.lastTurn > 0 ? ms : 0.0, fps);
     }
-    return result;
+    return result == 0 && shotsMissing ? exitCantCreate : result;
 }
 
 }  // namespace
@@ -365,11 +359,18 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!parseArguments(argc, argv, &o)) {
+        std::fputs(o.script.empty() ? "skeleton-replay: no SCRIPT given, or a bad option\n"
+                                    : "skeleton-replay: a bad option, or more than one SCRIPT\n",
+                   stderr);
         std::fputs(usageText, stderr);
         return exitUsage;
     }
     if (o.help) {
         std::fputs(helpText, stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("skeleton-replay %s\n", skeletonVersion);
         return 0;
     }
     std::string text;

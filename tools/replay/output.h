@@ -1,8 +1,11 @@
-// What a replay writes: trace lines with the frame hash, and palette PNGs.
+// What a replay writes: trace lines with the frame hash, and palette PNGs
+// (through the shared writer).
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+#include "platform/common/palettepng.h"
 
 struct DrawTarget;
 
@@ -21,16 +24,8 @@ struct TraceRecord {
     uint64_t frame = 0;
 };
 
-constexpr int32_t shotWidth = 640;
-constexpr int32_t shotHeight = 480;
-
 // FNV-1a 64-bit over the 640x480 palette indices, row by row.
 uint64_t hashFrame(const DrawTarget& target);
 
 // One JSON object, keys in their fixed order, ending in a newline.
 std::string formatTraceLine(const TraceRecord& record);
-
-// Writes the frame as an 8-bit palette PNG; the palette is 256 entries of
-// (blue, green, red, reserved). Returns false with a message on failure.
-bool writePalettePng(const std::string& path, const DrawTarget& target, const uint8_t* palette,
-                     std::string* error);

@@ -141,6 +141,22 @@ ScriptParse parseScript(std::string_view text)
     return result;
 }
 
+std::string formatScriptLine(const ScriptLine& line)
+{
+    std::string text = std::to_string(line.turns);
+    for (const int32_t code : line.held)
+        for (const KeyToken& token : keyTokens)
+            if (!token.press && token.code == code)
+                text += std::string(" ") + token.word;
+    if (line.modeSwitch)
+        text += " " + std::string(modeSwitchToken);
+    for (const int32_t code : line.presses)
+        for (const KeyToken& token : keyTokens)
+            if (token.press && token.code == code)
+                text += std::string(" ") + token.word;
+    return text + "\n";
+}
+
 const ScriptLine* lineForTurn(const Script& script, int64_t turn, size_t* cursor, int64_t* firstTurn)
 {
     while (*cursor < script.lines.size() && turn >= *firstTurn + script.lines[*cursor].turns) {

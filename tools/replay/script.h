@@ -35,6 +35,11 @@ constexpr int64_t maxScriptTurns = INT32_MAX;
 // Parses a whole script text; never exits, never throws on bad input.
 ScriptParse parseScript(std::string_view text);
 
+// The line as the parser reads it back: "N" with the held keys, +altenter
+// and the presses, in that order (the order a turn applies them in); codes
+// without a token are left out.
+std::string formatScriptLine(const ScriptLine& line);
+
 // Finds the line that holds turn `turn` (from 1) while turns run in order:
 // `cursor` is the index of the current line and `firstTurn` its first turn,
 // both advanced as the turns go by. Returns null past the end.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/handlers.h"
+#include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
 #include "platform/exit.h"
 #include "platform/framework.h"
@@ -18,19 +20,9 @@ namespace {
 constexpr int32_t frameWidth = 640;
 constexpr int32_t frameHeight = 480;
 
-struct Handlers {
-    void (*draw)() = nullptr;
-    void (*update)() = nullptr;
-    void (*keyDown)(const InputEvent&) = nullptr;
-    void (*mouseDown)(const InputEvent&) = nullptr;
-    void (*modeSwitch)(int32_t, int32_t) = nullptr;
-    int32_t (*suspend)(int32_t) = nullptr;
-    void (*activate)(int32_t) = nullptr;
-};
-
 struct Headless {
     headless::Config config;
-    Handlers handlers;
+    FrameworkHandlers handlers;
     headless::TurnFeeder feeder;
     headless::TurnObserver observer;
     std::vector<std::string> log;
@@ -70,7 +62,7 @@ void switchMode()
 
 void deliverPresses(const headless::TurnInput& input)
 {
-    Handlers& handlers = state().handlers;
+    FrameworkHandlers& handlers = state().handlers;
     for (const int32_t code : input.presses)
         if (handlers.keyDown != nullptr)
             handlers.keyDown(InputEvent{static_cast<uint32_t>(code)});
@@ -84,7 +76,7 @@ void reset(const Config& config)
 {
     Headless& h = state();
     h.config = config;
-    h.handlers = Handlers{};
+    h.handlers = FrameworkHandlers{};
     h.feeder = nullptr;
     h.observer = nullptr;
     h.log.clear();
@@ -257,6 +249,8 @@ void abortWithMessage(const char* text)
 
 int32_t keyHeld(int32_t scanCode)
 {
+    if (const HeldKeySource source = heldKeySource())
+        return source(scanCode);
     return scanCode >= 0 && scanCode < 256 && state().held[scanCode] ? 1 : 0;
 }
 

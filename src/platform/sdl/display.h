@@ -1,5 +1,6 @@
 // The pure parts of showing the frame on SDL: the palette as 32-bit pixels,
-// the 8-bit frame converted through it, the window size and the pacing test.
+// the 8-bit frame converted (and scaled) through it, where the frame sits in
+// the window, the window size, the software-rasteriser test and the pacing test.
 #pragma once
 #include <cstdint>
 
@@ -15,9 +16,44 @@ void buildColourTable(const uint8_t* palette, uint32_t* table);
 void convertFrame(const uint8_t* source, int32_t sourcePitch, int32_t width, int32_t height,
                   const uint32_t* table, uint8_t* destination, int32_t destinationPitch);
 
+// The same for any 32-bit format with 8 bits a channel at these shifts;
+// alphaMask (0 where the format has none) is set in every entry.
+void buildColourTable(const uint8_t* palette, uint32_t* table, int32_t redShift, int32_t greenShift,
+                      int32_t blueShift, uint32_t alphaMask);
+
+// convertFrame that also scales: each frame pixel becomes a scale x scale
+// block of the destination, rows of the block one destination pitch apart.
+// Scaling while converting writes every output pixel once, which is what
+// makes drawing in software as cheap as it can be.
+void convertScaled(const uint8_t* source, int32_t sourcePitch, int32_t width, int32_t height,
+                   const uint32_t* table, int32_t scale, uint8_t* destination, int32_t destinationPitch);
+
+// Where the frame lands in an output of the given size: the largest integer
+// scale that fits (at least 1), centred. An output smaller than the frame
+// shows its middle: sourceLeft/sourceTop are then the first frame column and
+// row shown, and width/height how many.
+struct FramePlacement {
+    int32_t scale = 1;
+    int32_t left = 0;          // output pixel of the frame's first shown column
+    int32_t top = 0;
+    int32_t sourceLeft = 0;
+    int32_t sourceTop = 0;
+    int32_t width = 0;         // frame columns and rows shown
+    int32_t height = 0;
+};
+FramePlacement placeFrame(int32_t outputWidth, int32_t outputHeight);
+
+// Whether an OpenGL GL_RENDERER string names a rasteriser that runs on the
+// processor (Mesa's llvmpipe, softpipe, swrast): scaling there costs more
+// than drawing the scaled frame ourselves.
+bool isSoftwareRasteriser(const char* glRenderer);
+
 // The largest integer factor by which a 640x480 window fits into the given
 // space, at least 1.
 int32_t windowScale(int32_t spaceWidth, int32_t spaceHeight);
+// The same for a window whose decorations (title bar, borders) take this
+// much of the usable desktop besides its 640x480 multiple.
+int32_t windowScale(int32_t spaceWidth, int32_t spaceHeight, int32_t borderWidth, int32_t borderHeight);
 
 // The period of the 60 Hz display the game's speed is made for.
 constexpr double retracePeriodMs = 1000.0 / 60.0;

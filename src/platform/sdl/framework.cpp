@@ -1,5 +1,5 @@
-// The game framework on SDL2: window and renderer, the frame shown at 60 Hz,
-// events to the game's handlers, full screen <-> window, suspend, message
+// The game framework on SDL2: the window and its size, the frame shown (by
+// present.cpp), events to the game's handlers, full screen <-> window, suspend, message
 // boxes, held keys and the clock.
 #include <SDL.h>
 
@@ -9,16 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 
+#include "platform/common/handlers.h"
+#include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
 #include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/present.h"
+#include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
 #include "platform/sdl/shutdown.h"
+#include "platform/sdl/windowicon.h"
 
 namespace {
 
@@ -27,45 +31,28 @@ const auto programStart = std::chrono::steady_clock::now();
 constexpr int32_t theMode = 1;          // the one display mode: 640x480x8
 constexpr int32_t startError = 1;       // error codes for takeLastError
 constexpr int32_t modeError = 2;
-constexpr int32_t warmUpPresents = 10;  // presents before the vsync measurement
-constexpr int32_t measuredPresents = 31;
 constexpr Uint32 maximiseGraceMs = 500; // maximise events this soon after a switch are its echo
-
-struct Handlers {
-    void (*draw)() = nullptr;
-    void (*update)() = nullptr;
-    void (*keyDown)(const InputEvent&) = nullptr;
-    void (*mouseDown)(const InputEvent&) = nullptr;
-    void (*modeSwitch)(int32_t, int32_t) = nullptr;
-    int32_t (*suspend)(int32_t) = nullptr;
-    void (*activate)(int32_t) = nullptr;
-};
-
-enum class Pacing { measuring, vsync, timer };
+constexpr Uint32 fitWindowMs = 2000;    // how long after a switch the window manager may add decorations
+// Decorations assumed until the window manager tells them (it does not
+// while the window is full screen): a title bar and thin borders.
+constexpr int32_t guessedBorderWidth = 8;
+constexpr int32_t guessedBorderHeight = 40;
 
 struct Sdl {
     DriverOptions options;
     std::string title;
-    Handlers handlers;
+    FrameworkHandlers handlers;
     DrawTarget* current = nullptr;     // what startFramework's reference points to
     bool started = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     bool fullScreen = false;
-    int32_t borderWidth = 0;           // window decorations, known once windowed
-    int32_t borderHeight = 0;
+    bool bordersKnown = false;         // window decorations, known once windowed
+    int32_t borderWidth = guessedBorderWidth;
+    int32_t borderHeight = guessedBorderHeight;
     Uint32 lastSwitch = 0;             // SDL ticks of the last full screen <-> window switch
+    bool fitting = false;              // the window's size still follows its decorations
     bool loopEnding = false;
     bool suspended = false;            // the suspend handler said not to wait
-    bool coloursStale = true;
-    uint32_t colours[256] = {};
-    Pacing pacing = Pacing::timer;
-    int32_t presentsSeen = 0;
-    int32_t intervalCount = 0;
-    double intervals[measuredPresents] = {};
-    Uint64 lastPresent = 0;
-    double nextTick = 0;               // performance counter value of the next retrace
 };
 
 Sdl& sdl()
@@ -79,138 +66,84 @@ void setSdlError(int32_t code)
     setLastError(code, SDL_GetError());
 }
 
-// --- Pacing -----------------------------------------------------------------
+// --- Window ---------------------------------------------------------------------
 
-int32_t displayRefreshRate()
-{
-    SDL_DisplayMode mode;
-    const int index = SDL_GetWindowDisplayIndex(sdl().window);
-    if (index < 0 || SDL_GetDesktopDisplayMode(index, &mode) != 0)
-        return 0;
-    return mode.refresh_rate;
-}
-
-// Vsync is tried where the display says 60 Hz (or says nothing) and kept
-// only when the presents really come 1/60 s apart; otherwise our own timer.
-void restartPacing()
-{
-    Sdl& s = sdl();
-    const int32_t refresh = displayRefreshRate();
-    const bool tryVsync = refresh == 0 || (refresh >= 59 && refresh <= 61);
-    SDL_RenderSetVSync(s.renderer, tryVsync ? 1 : 0);
-    s.pacing = tryVsync ? Pacing::measuring : Pacing::timer;
-    s.presentsSeen = 0;
-    s.intervalCount = 0;
-    s.lastPresent = 0;
-    s.nextTick = 0;
-}
-
-double millisecondsBetween(Uint64 from, Uint64 to)
-{
-    return static_cast<double>(to - from) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
-void measurePresent()
-{
-    Sdl& s = sdl();
-    const Uint64 now = SDL_GetPerformanceCounter();
-    if (s.lastPresent != 0 && ++s.presentsSeen > warmUpPresents)
-        s.intervals[s.intervalCount++] = millisecondsBetween(s.lastPresent, now);
-    s.lastPresent = now;
-    if (s.intervalCount < measuredPresents)
-        return;
-    std::nth_element(s.intervals, s.intervals + measuredPresents / 2, s.intervals + measuredPresents);
-    if (isSixtyHertz(s.intervals[measuredPresents / 2])) {
-        s.pacing = Pacing::vsync;
-        return;
-    }
-    SDL_RenderSetVSync(s.renderer, 0);
-    s.pacing = Pacing::timer;
-    s.nextTick = 0;
-}
-
-// Sleeps until just under a millisecond before the next 1/60 s tick, then
-// spins; a sleep alone may oversleep by a scheduler slice. A frame that came
-// late starts a new timeline instead of rushing to catch up.
-void waitForTick()
-{
-    Sdl& s = sdl();
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const double period = frequency / 60.0;
-    const double now = static_cast<double>(SDL_GetPerformanceCounter());
-    if (s.nextTick == 0 || now - s.nextTick > period) {
-        s.nextTick = now + period;
-        return;
-    }
-    const double sleepUs = (s.nextTick - now) * 1e6 / frequency - 800.0;
-    if (sleepUs > 0)
-        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(sleepUs)));
-    while (static_cast<double>(SDL_GetPerformanceCounter()) < s.nextTick) {
-    }
-    s.nextTick += period;
-}
-
-// --- Window, renderer and texture --------------------------------------------
-
-bool createTexture()
-{
-    Sdl& s = sdl();
-    if (s.texture != nullptr)
-        SDL_DestroyTexture(s.texture);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  frameWidth, frameHeight);
-    return s.texture != nullptr;
-}
-
-// "-nodirectdraw" asks for SDL's software renderer; otherwise an accelerated
-// one, and the software one where none can be had.
-bool createRenderer()
-{
-    Sdl& s = sdl();
-    if (s.renderer != nullptr)
-        SDL_DestroyRenderer(s.renderer);
-    s.texture = nullptr;   // destroyed with its renderer
-    s.renderer = nullptr;
-    if (s.options.directDraw != 0)
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED);
-    if (s.renderer == nullptr)
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    if (s.renderer == nullptr)
-        return false;
-    SDL_RenderSetLogicalSize(s.renderer, frameWidth, frameHeight);
-    SDL_RenderSetIntegerScale(s.renderer, SDL_TRUE);
-    restartPacing();
-    return createTexture();
-}
-
-// The largest integer multiple of 640x480 that fits the desktop beside the
-// window's decorations.
+// The largest integer multiple of 640x480 whose window, decorations
+// included, fits the desktop's usable area (without panels and docks).
 int32_t chooseWindowScale()
 {
     Sdl& s = sdl();
-    const int index = s.window != nullptr ? SDL_GetWindowDisplayIndex(s.window) : 0;
+    const int index = std::max(s.window != nullptr ? SDL_GetWindowDisplayIndex(s.window) : 0, 0);
     SDL_Rect space{0, 0, frameWidth, frameHeight};
-    if (SDL_GetDisplayUsableBounds(std::max(index, 0), &space) != 0)
-        SDL_GetDisplayBounds(std::max(index, 0), &space);
-    return windowScale(space.w - s.borderWidth, space.h - s.borderHeight);
+    if (SDL_GetDisplayUsableBounds(index, &space) != 0)
+        SDL_GetDisplayBounds(index, &space);
+    return windowScale(space.w, space.h, s.borderWidth, s.borderHeight);
 }
 
-void noteBorders()
+// Reads the decorations of the window; true when they changed. A window
+// manager tells them only some time after the window is shown.
+bool noteBorders()
 {
     Sdl& s = sdl();
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (!s.fullScreen && SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) == 0) {
-        s.borderWidth = left + right;
-        s.borderHeight = top + bottom;
+    if (s.fullScreen || SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) != 0)
+        return false;
+    if (top + left + bottom + right == 0)
+        return false;   // not told yet
+    const bool changed = !s.bordersKnown || left + right != s.borderWidth || top + bottom != s.borderHeight;
+    s.bordersKnown = true;
+    s.borderWidth = left + right;
+    s.borderHeight = top + bottom;
+    return changed;
+}
+
+void sizeWindow()
+{
+    Sdl& s = sdl();
+    const int32_t scale = chooseWindowScale();
+    SDL_SetWindowSize(s.window, frameWidth * scale, frameHeight * scale);
+    SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+// For a while after a window appears, its size follows the decorations as
+// the window manager reports them. A window that no manager decorated in
+// that time has none.
+void fitWindow()
+{
+    Sdl& s = sdl();
+    if (!s.fitting)
+        return;
+    if (s.fullScreen) {
+        s.fitting = false;
+        return;
     }
+    if (SDL_GetTicks() - s.lastSwitch > fitWindowMs) {
+        s.fitting = false;
+        if (s.bordersKnown)
+            return;
+        s.bordersKnown = true;
+        s.borderWidth = 0;
+        s.borderHeight = 0;
+    } else if (!noteBorders()) {
+        return;
+    }
+    int width = 0, height = 0;
+    SDL_GetWindowSize(s.window, &width, &height);
+    if (width != frameWidth * chooseWindowScale())
+        sizeWindow();
+}
+
+// The mouse has nothing to do in the game: hidden over the full screen,
+// shown over a window, where it goes to other programs.
+void showCursorFor(bool fullScreen)
+{
+    SDL_ShowCursor(fullScreen ? SDL_DISABLE : SDL_ENABLE);
 }
 
 void newFrame()
 {
     createSoftFrame(frameWidth, frameHeight);
     sdl().current = &softKit().target;
-    sdl().coloursStale = true;
 }
 
 bool applyFullScreen(bool fullScreen)
@@ -225,12 +158,12 @@ bool applyFullScreen(bool fullScreen)
             return false;
         if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED) != 0)
             SDL_RestoreWindow(s.window);
-        const int32_t scale = chooseWindowScale();
-        SDL_SetWindowSize(s.window, frameWidth * scale, frameHeight * scale);
-        SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        sizeWindow();
     }
     s.fullScreen = fullScreen;
     s.lastSwitch = SDL_GetTicks();
+    s.fitting = !fullScreen;
+    showCursorFor(fullScreen);
     return true;
 }
 
@@ -258,8 +191,12 @@ bool createWindow(bool fullScreen)
     if (s.window == nullptr)
         return false;
     s.fullScreen = fullScreen;
+    s.lastSwitch = SDL_GetTicks();
+    s.fitting = !fullScreen;
+    showCursorFor(fullScreen);
     SDL_SetWindowMinimumSize(s.window, frameWidth, frameHeight);
-    if (!createRenderer()) {
+    setWindowIcon(s.window);
+    if (!openPresenter(s.window, s.options.directDraw != 0)) {
         SDL_DestroyWindow(s.window);
         s.window = nullptr;
         return false;
@@ -275,13 +212,11 @@ void restoreDisplay()
         return;
     if (s.fullScreen)
         SDL_SetWindowFullscreen(s.window, 0);
-    if (s.renderer != nullptr)
-        SDL_DestroyRenderer(s.renderer);
+    closePresenter();
     SDL_DestroyWindow(s.window);
     s.window = nullptr;
-    s.renderer = nullptr;
-    s.texture = nullptr;
     s.fullScreen = false;
+    showCursorFor(false);
 }
 
 // --- Events -------------------------------------------------------------------
@@ -305,10 +240,14 @@ void confirmExit()
 
 void keyDown(const SDL_KeyboardEvent& key)
 {
-    const Handlers& handlers = sdl().handlers;
+    const FrameworkHandlers& handlers = sdl().handlers;
     if (key.repeat != 0)
         return;
     const SDL_Scancode scancode = key.keysym.scancode;
+    if (scancode == SDL_SCANCODE_F12 || scancode == SDL_SCANCODE_PRINTSCREEN) {
+        takeScreenshot();   // a picture only: the game never sees the key
+        return;
+    }
     const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
     if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
         toggleFullScreen();
@@ -388,23 +327,21 @@ void windowEvent(const SDL_WindowEvent& window)
 // Events that keep the display alive, also handled while suspended.
 bool handleScreenEvent(const SDL_Event& event)
 {
-    Sdl& s = sdl();
-    if (event.type == SDL_RENDER_TARGETS_RESET) {
-        if (s.renderer != nullptr && !createTexture())
-            abortWithMessage(SDL_GetError());
+    switch (presenterEvent(event)) {
+    case PresenterEvent::handled:
         return true;
-    }
-    if (event.type == SDL_RENDER_DEVICE_RESET) {
-        if (s.window != nullptr && !createRenderer())
-            abortWithMessage(SDL_GetError());
+    case PresenterEvent::failed:
+        abortWithMessage(SDL_GetError());
         return true;
+    case PresenterEvent::notMine:
+        break;
     }
     return false;
 }
 
 void handleEvent(const SDL_Event& event)
 {
-    const Handlers& handlers = sdl().handlers;
+    const FrameworkHandlers& handlers = sdl().handlers;
     if (handleScreenEvent(event))
         return;
     switch (event.type) {
@@ -441,18 +378,13 @@ bool onlyOffscreen()
 // --- Inner state for tests ------------------------------------------------------
 
 SDL_Window* sdlWindow() { return sdl().window; }
-SDL_Renderer* sdlRenderer() { return sdl().renderer; }
+SDL_Renderer* sdlRenderer() { return presenterRenderer(); }
+SDL_Surface* sdlWindowSurface() { return presenterSurface(); }
 bool sdlFullScreen() { return sdl().fullScreen; }
-
-const char* sdlPacingName()
-{
-    switch (sdl().pacing) {
-    case Pacing::measuring: return "measuring";
-    case Pacing::vsync: return "vsync";
-    case Pacing::timer: return "timer";
-    }
-    return "timer";
-}
+const char* sdlPacingName() { return presenterPacingName(); }
+const char* sdlDisplayPath() { return presenterDescription(); }
+void sdlKeepRendererAlways(bool always) { keepRendererAlways(always); }
+const PresentTimes& sdlPresentTimes() { return presenterTimes(); }
 
 // --- The framework ---------------------------------------------------------------
 
@@ -530,6 +462,7 @@ int32_t runLoop()
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
             handleEvent(event);
+        fitWindow();
         if (s.handlers.update != nullptr)
             s.handlers.update();
         if (s.suspended)
@@ -567,6 +500,8 @@ void abortWithMessage(const char* text)
 
 int32_t keyHeld(int32_t scanCode)
 {
+    if (const HeldKeySource source = heldKeySource())
+        return source(scanCode);
     int keys = 0;
     const uint8_t* state = SDL_GetKeyboardState(&keys);
     return set1KeyHeld(state, keys, scanCode);
@@ -580,27 +515,7 @@ int32_t millisecondClock()
 
 void showFrame(int32_t waitForRetrace)
 {
-    Sdl& s = sdl();
-    if (latchDisplayPalette() || s.coloursStale) {
-        buildColourTable(softKit().displayPalette, s.colours);
-        s.coloursStale = false;
-    }
-    if (s.renderer == nullptr || s.texture == nullptr || s.current == nullptr)
-        return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(s.texture, nullptr, &pixels, &pitch) == 0) {
-        const DrawTarget& frame = *s.current;
-        convertFrame(frame.pixels, frame.bytesPerLine, frameWidth, frameHeight, s.colours,
-                     static_cast<uint8_t*>(pixels), pitch);
-        SDL_UnlockTexture(s.texture);
-    }
-    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(s.renderer);
-    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
-    if (waitForRetrace != 0 && s.pacing == Pacing::timer)
-        waitForTick();
-    SDL_RenderPresent(s.renderer);
-    if (waitForRetrace != 0 && s.pacing == Pacing::measuring)
-        measurePresent();
+    const bool paletteChanged = latchDisplayPalette();
+    if (sdl().current != nullptr)
+        presentFrame(*sdl().current, softKit().displayPalette, paletteChanged, waitForRetrace != 0);
 }

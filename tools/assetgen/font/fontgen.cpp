@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "version.h"
+
 namespace {
 
 constexpr int32_t pixelsPerEm = 12;       // 12 px em: a 7 x 14 cell with DejaVu Sans Mono
@@ -35,7 +37,8 @@ constexpr char usage[] =
     "\n"
     "  --sample FILE.png  load OUT.fnt back through FreeType and draw a sample\n"
     "                     of its characters into FILE.png (scaled 4x) to look at\n"
-    "  --help             this text\n";
+    "  --help             show this text\n"
+    "  --version          show the version\n";
 
 // Windows-1252 codes 0x80..0x9f; 0 where the code page leaves a hole.
 constexpr uint16_t cp1252High[32] = {
@@ -374,16 +377,20 @@ int main(int argc, char** argv)
             std::fputs(usage, stdout);
             return 0;
         }
+        if (arg == "--version") {
+            std::printf("skeleton-fontgen %s\n", skeletonVersion);
+            return 0;
+        }
         if (arg == "--sample" && k + 1 < argc)
             sample = argv[++k];
         else if (!arg.empty() && arg[0] == '-') {
-            std::fputs(usage, stderr);
+            std::fprintf(stderr, "skeleton-fontgen: unknown option %s\n%s", arg.c_str(), usage);
             return 64;
         } else
             files.push_back(argv[k]);
     }
     if (files.size() != 2) {
-        std::fputs(usage, stderr);
+        std::fprintf(stderr, "skeleton-fontgen: give a source font and an output file\n%s", usage);
         return 64;
     }
     return generate(files[0], files[1], sample);

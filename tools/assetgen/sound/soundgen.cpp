@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "version.h"
+
 namespace {
 
 constexpr int32_t rate = 22050;
@@ -24,13 +26,17 @@ constexpr double pi = 3.14159265358979323846;
 // ---- deterministic maths -------------------------------------------------
 
 // sin(2*pi*turns), by reduction to a quarter turn and a Taylor polynomial.
-double turnSine(double turns) {
+double turnSine(double turns)
+{
     const int64_t whole = static_cast<int64_t>(turns);
-    double t = turns - static_cast<double>(whole);      // -1 < t < 1
-    if (t < 0.0) t = t + 1.0;                           // 0 <= t < 1
-    if (t >= 0.5) return -turnSine(t - 0.5);
-    if (t > 0.25) t = 0.5 - t;                          // sin(pi - x) = sin(x)
-    const double x = 2.0 * pi * t;                      // 0 .. pi/2
+    double t = turns - static_cast<double>(whole);   // -1 < t < 1
+    if (t < 0.0)
+        t = t + 1.0;   // 0 <= t < 1
+    if (t >= 0.5)
+        return -turnSine(t - 0.5);
+    if (t > 0.25)
+        t = 0.5 - t;                 // sin(pi - x) = sin(x)
+    const double x = 2.0 * pi * t;   // 0 .. pi/2
     const double x2 = x * x;
     double term = x, sum = x;
     for (int32_t n = 1; n <= 7; ++n) {
@@ -40,12 +46,14 @@ double turnSine(double turns) {
     return sum;
 }
 
-double turnCosine(double turns) {
+double turnCosine(double turns)
+{
     return turnSine(turns + 0.25);
 }
 
 // e^x for -1 <= x <= 0, by Taylor series (used for per-sample decay factors).
-double smallExp(double x) {
+double smallExp(double x)
+{
     double term = 1.0, sum = 1.0;
     for (int32_t n = 1; n <= 16; ++n) {
         term = term * x / static_cast<double>(n);
@@ -55,41 +63,46 @@ double smallExp(double x) {
 }
 
 // Factor per sample of a decay that falls to 1/e in `seconds`.
-double decayFactor(double seconds) {
+double decayFactor(double seconds)
+{
     return smallExp(-1.0 / (seconds * rate));
 }
 
 // xorshift32 on a fixed seed; uniform() gives -1 .. 1.
 struct Random {
     uint32_t state;
-    uint32_t next() {
+    uint32_t next()
+    {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
         return state;
     }
-    double uniform() {
-        return static_cast<double>(next() >> 8) / 8388608.0 - 1.0;
-    }
+    double uniform() { return static_cast<double>(next() >> 8) / 8388608.0 - 1.0; }
 };
 
 // 0 .. 1 .. 0 over a raised-cosine edge: rises for t in 0..1.
-double smoothRise(double t) {
-    if (t <= 0.0) return 0.0;
-    if (t >= 1.0) return 1.0;
+double smoothRise(double t)
+{
+    if (t <= 0.0)
+        return 0.0;
+    if (t >= 1.0)
+        return 1.0;
     return 0.5 - 0.5 * turnCosine(t * 0.5);
 }
 
 // A two-pole band-pass resonator (constant peak gain), for shaping noise.
 struct Resonator {
     double a1 = 0, a2 = 0, gain = 0, y1 = 0, y2 = 0;
-    Resonator(double centre, double bandwidth) {
+    Resonator(double centre, double bandwidth)
+    {
         const double r = smallExp(-pi * bandwidth / rate);
         a1 = 2.0 * r * turnCosine(centre / rate);
         a2 = -r * r;
         gain = 1.0 - r;
     }
-    double step(double x) {
+    double step(double x)
+    {
         const double y = gain * x + a1 * y1 + a2 * y2;
         y2 = y1;
         y1 = y;
@@ -111,6 +124,7 @@ struct Syllable {
     double loudness;
 };
 
+// clang-format off
 constexpr Syllable laughSyllables[] = {
     {0.60, 176.0, 162.0, 1.00},   // HA
     {0.86, 164.0, 150.0, 0.90},   //  ha
@@ -121,11 +135,12 @@ constexpr Syllable laughSyllables[] = {
     {3.22, 92.0, 86.0, 0.44},
     {3.48, 86.0, 72.0, 0.40},
 };
+// clang-format on
 
 constexpr double breathSeconds = 0.035;   // the "h"
 constexpr double voiceSeconds = 0.13;     // the vowel at full strength
 constexpr double releaseSeconds = 0.06;
-constexpr double finalStretch = 1.8;      // the last syllable of a phrase lasts longer
+constexpr double finalStretch = 1.8;   // the last syllable of a phrase lasts longer
 
 // Formants of a hollow "ah": centre, bandwidth (Hz), strength.
 struct Formant {
@@ -138,7 +153,8 @@ constexpr Formant ahFormants[] = {
 };
 
 // Strength of a harmonic at frequency f under the vowel's formants.
-double formantGain(double f) {
+double formantGain(double f)
+{
     double g = 0.0;
     for (const Formant& fm : ahFormants) {
         const double d = (f - fm.centre) / fm.bandwidth;
@@ -147,14 +163,16 @@ double formantGain(double f) {
     return g;
 }
 
-bool lastOfPhrase(int32_t index) {
+bool lastOfPhrase(int32_t index)
+{
     constexpr int32_t count = sizeof(laughSyllables) / sizeof(laughSyllables[0]);
     return index + 1 == count || laughSyllables[index + 1].start - laughSyllables[index].start > 0.5;
 }
 
 // Adds one syllable into the loop: a breath of filtered noise, then a buzzy
 // vowel built from harmonics (a fixed, stepped pitch sounds machine-made).
-void addSyllable(std::vector<double>& out, const Syllable& s, bool longOne, Random& random) {
+void addSyllable(std::vector<double>& out, const Syllable& s, bool longOne, Random& random)
+{
     const double hold = longOne ? voiceSeconds * finalStretch : voiceSeconds;
     const int32_t first = static_cast<int32_t>(s.start * rate);
     const int32_t breath = static_cast<int32_t>(breathSeconds * rate);
@@ -166,8 +184,8 @@ void addSyllable(std::vector<double>& out, const Syllable& s, bool longOne, Rand
     for (int32_t i = 0; i < total; ++i) {
         const double t = static_cast<double>(i) / rate;
         // Breath: noise swelling in, then fading under the vowel.
-        const double breathEnv = smoothRise(t / breathSeconds) *
-                                 (1.0 - smoothRise((t - breathSeconds) / 0.03));
+        const double breathEnv =
+            smoothRise(t / breathSeconds) * (1.0 - smoothRise((t - breathSeconds) / 0.03));
         soft = soft + 0.35 * (random.uniform() - soft);   // take the edge off the hiss
         double sample = 1.6 * breathEnv * hiss.step(soft);
         // Vowel: pitch in 4 steps from pitchFrom to pitchTo, each step taken
@@ -178,8 +196,7 @@ void addSyllable(std::vector<double>& out, const Syllable& s, bool longOne, Rand
         const double pitch = glide;
         phase = phase + pitch / rate;
         const double tv = t - breathSeconds * 0.6;
-        const double voiceEnv = smoothRise(tv / 0.02) *
-                                (1.0 - smoothRise((tv - hold) / releaseSeconds));
+        const double voiceEnv = smoothRise(tv / 0.02) * (1.0 - smoothRise((tv - hold) / releaseSeconds));
         if (voiceEnv > 0.0) {
             double v = 0.0;
             for (int32_t k = 1; k * pitch < 3400.0; ++k)
@@ -192,7 +209,8 @@ void addSyllable(std::vector<double>& out, const Syllable& s, bool longOne, Rand
 
 // The hum: two detuned low tones whose beat swells once per loop, and a
 // soft fifth above, all in whole periods of the loop.
-double hum(int32_t i) {
+double hum(int32_t i)
+{
     const double t = static_cast<double>(i) / rate;
     double h = 0.0;
     for (int32_t k = 1; k <= 5; ++k) {
@@ -204,11 +222,13 @@ double hum(int32_t i) {
     return 0.075 * swell * h;
 }
 
-std::vector<double> makeLaugh() {
+std::vector<double> makeLaugh()
+{
     std::vector<double> voice(laughLength, 0.0);
     Random random{0x6a09e667u};
     constexpr int32_t count = sizeof(laughSyllables) / sizeof(laughSyllables[0]);
-    for (int32_t n = 0; n < count; ++n) addSyllable(voice, laughSyllables[n], lastOfPhrase(n), random);
+    for (int32_t n = 0; n < count; ++n)
+        addSyllable(voice, laughSyllables[n], lastOfPhrase(n), random);
     // Echoes of the voice off distant walls, wrapped around the loop so that
     // they carry over its end into its start.
     struct Echo {
@@ -231,7 +251,8 @@ std::vector<double> makeLaugh() {
 
 constexpr int32_t explosionLength = rate * 85 / 100;   // 0.85 s
 
-std::vector<double> makeExplosion() {
+std::vector<double> makeExplosion()
+{
     std::vector<double> out(explosionLength);
     Random random{0xbb67ae85u};
     const double crackDecay = decayFactor(0.045);
@@ -253,11 +274,13 @@ std::vector<double> makeExplosion() {
         const double cut = 0.02 + 0.10 * rumble;
         low1 = low1 + cut * (noise - low1);
         low2 = low2 + cut * (low1 - low2);
-        if (i % 300 == 0) grit = 0.7 + 0.3 * random.uniform();   // uneven crackle
+        if (i % 300 == 0)
+            grit = 0.7 + 0.3 * random.uniform();   // uneven crackle
         const double rumblePart = 4.5 * rumble * grit * low2;
         const double crackPart = 1.0 * crack * noise;
         double x = attack * (crackPart + thumpPart + rumblePart);
-        if (i >= fadeStart) x = x * (1.0 - smoothRise(static_cast<double>(i - fadeStart) / (rate / 10)));
+        if (i >= fadeStart)
+            x = x * (1.0 - smoothRise(static_cast<double>(i - fadeStart) / (rate / 10)));
         out[i] = x;
         crack = crack * crackDecay;
         thump = thump * thumpDecay;
@@ -271,15 +294,18 @@ std::vector<double> makeExplosion() {
 
 // Soft saturation: linear up to half scale, then bending smoothly towards
 // full scale, so the loudest peaks come out round instead of clipped.
-double saturate(double x) {
+double saturate(double x)
+{
     const double a = x < 0.0 ? -x : x;
-    if (a <= 0.5) return x;
+    if (a <= 0.5)
+        return x;
     const double u = 2.0 * a - 1.0;
     const double y = 0.5 + 0.5 * u / (1.0 + u);
     return x < 0.0 ? -y : y;
 }
 
-std::vector<uint8_t> toUnsigned8(const std::vector<double>& samples) {
+std::vector<uint8_t> toUnsigned8(const std::vector<double>& samples)
+{
     std::vector<uint8_t> out(samples.size());
     for (size_t i = 0; i < samples.size(); ++i) {
         const double v = 128.0 + 127.0 * saturate(samples[i]) + 0.5;
@@ -289,11 +315,31 @@ std::vector<uint8_t> toUnsigned8(const std::vector<double>& samples) {
     return out;
 }
 
-}  // namespace
+}   // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "laugh") != 0 && std::strcmp(argv[1], "explosion") != 0)) {
-        std::fprintf(stderr, "usage: skeleton-soundgen laugh|explosion OUT.pcm\n");
+int main(int argc, char** argv)
+{
+    const char* const usage =
+        "usage: skeleton-soundgen laugh|explosion OUT.pcm\n       skeleton-soundgen --help | --version\n";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\nSynthesises one of the game's two sounds, the laugh that loops while\n"
+                        "the game runs or the explosion of a shot, and writes it to OUT.pcm as raw\n"
+                        "unsigned 8-bit mono samples at 22050 Hz.\n\n"
+                        "  --help     show this text\n  --version  show the version\n",
+                        usage);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("skeleton-soundgen %s\n", skeletonVersion);
+            return 0;
+        }
+    }
+    if (argc != 3 || (std::strcmp(argv[1], "laugh") != 0 && std::strcmp(argv[1], "explosion") != 0) ||
+        argv[2][0] == '-') {
+        std::fprintf(stderr, "skeleton-soundgen: %s\n%s",
+                     argc != 3 ? "give a sound and an output file" : "the sound is laugh or explosion",
+                     usage);
         return 64;
     }
     const bool laugh = std::strcmp(argv[1], "laugh") == 0;
@@ -301,12 +347,12 @@ int main(int argc, char** argv) {
     std::FILE* file = std::fopen(argv[2], "wb");
     if (!file) {
         std::perror(argv[2]);
-        return 1;
+        return 73;
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written) {
         std::perror(argv[2]);
-        return 1;
+        return 73;
     }
     return 0;
 }

@@ -1,16 +1,22 @@
 // The single global records of the game.
-#include "world/state.h"
+#include "records/state.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "platform/exit.h"
+#include "records/robot.h"
 
 Player player;
 GameState gameState;
 AngleTables angleTables;
 SoundState sounds;
+
+// The robots' shape, filled when the robot file is read.
+double faceNormalX[8];
+double faceNormalY[8];
+double cornerShade[8];
 
 namespace {
 

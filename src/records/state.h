@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/sound.h"
+#include "records/angles.h"
 
 struct BspNode;
 struct Robot;
@@ -13,8 +14,6 @@ struct DrawTarget;
 struct WallPiece;
 struct CoverageSpan;
 struct DrawLink;
-
-constexpr int32_t headingCount = 361;   // headings 0..360, each 1/361 of a turn
 
 // The wall texture is addressed as this many columns and rows, wrapping;
 // the reset refuses a smaller one.

@@ -1,0 +1,36 @@
+// What the parts of the web platform share: the framework's queue of input
+// for the next turn, the display and the key tables.
+#pragma once
+#include <cstdint>
+
+struct DrawTarget;
+
+namespace webplatform {
+
+constexpr int32_t frameWidth = 640;
+constexpr int32_t frameHeight = 480;
+
+// Input arrives from the browser's events between turns; the framework
+// hands it to the game's handlers at the start of the next turn.
+void queueKeyDown(uint32_t message);
+void queueMouseDown(uint32_t button);
+void setHeld(int32_t scanCode, bool held);
+void releaseAllKeys();
+void queueModeSwitch(bool fullScreen);
+void focusChanged(bool active);
+// Alt+Enter and the page's button: ask the browser for the other mode.
+void requestModeSwitch();
+bool scripted();
+
+// Display: the 8-bit frame through the palette into the page's canvas.
+void presentFrame(const DrawTarget& frame);
+void leaveFullScreen();
+
+// Sound: everything stopped and the audio closed, when the page stops a game.
+void shutDownAudio();
+
+// Keyboard: the browser's events to the framework (registered at start).
+void listenToKeys();
+void stopListening();
+
+}   // namespace webplatform

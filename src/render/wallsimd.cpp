@@ -1,0 +1,394 @@
+// The wall columns painted several at a time: the rows that neighbouring
+// columns share go through SSE2 or AVX2 registers, the ragged ends one
+// column at a time. Every lane adds and truncates exactly as the plain loop
+// does, so the bytes are the same.
+#include "render/wallsimd.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "records/state.h"
+
+#if defined(__SSE2__) && !defined(SKELETON_PLAIN_WALLS)
+#define SKELETON_WALL_KERNELS 1
+#include <immintrin.h>
+#endif
+
+#if defined(SKELETON_WALL_KERNELS)
+
+namespace {
+
+// A column being painted: its next row and the texture row coordinate there.
+// v only ever grows by the column's vStep, one addition per row, so every
+// row sees the same v whichever way the rows are grouped.
+struct ColumnCursor {
+    const ColumnJob* job = nullptr;
+    int32_t y = 0;
+    double v = 0;
+};
+
+// Writes a texel into the width columns of one row; W = 0 takes the width at run time.
+template <int32_t W>
+inline void putTexel(uint8_t* out, uint8_t texel, int32_t width)
+{
+    const int32_t n = W != 0 ? W : width;
+    if (n == 1) {
+        out[0] = texel;
+    } else if (n == 2) {
+        const uint16_t two = static_cast<uint16_t>(texel * 0x0101u);
+        std::memcpy(out, &two, 2);
+    } else if (n == 4) {
+        const uint32_t four = texel * 0x01010101u;
+        std::memcpy(out, &four, 4);
+    } else {
+        const uint16_t two = static_cast<uint16_t>(texel * 0x0101u);
+        std::memcpy(out, &two, 2);
+        out[2] = texel;
+    }
+}
+
+// The texel at v: trunc(v) mod 500 for v >= 0.
+uint8_t texelAt(const uint8_t* texel, double v, intptr_t texturePitch)
+{
+    int32_t row = static_cast<int32_t>(v);
+    if (row >= textureHeight) {
+        row %= textureHeight;
+    }
+    return texel[row * texturePitch];
+}
+
+// Advances the cursor over the rows above the screen, which are not written.
+void skipAbove(ColumnCursor& c)
+{
+    const int32_t end = std::min(c.job->rowBottom, 0);
+    const double vStep = c.job->vStep;
+    double v = c.v;
+    for (int32_t y = c.y; y < end; ++y) {
+        v += vStep;
+    }
+    c.v = v;
+    c.y = std::max(c.y, end);
+}
+
+// Paints the cursor's rows up to yEnd on its own.
+void paintAlone(ColumnCursor& c, int32_t yEnd, const Surfaces& s)
+{
+    const ColumnJob& job = *c.job;
+    const double vStep = job.vStep;
+    const int32_t width = job.width;
+    const uint8_t* texel = job.texel;
+    const intptr_t texturePitch = s.texturePitch;
+    double v = c.v;
+    int32_t y = c.y;
+    uint8_t* out = s.frame + static_cast<intptr_t>(y) * s.framePitch + job.firstColumn;
+    const int32_t plainEnd = std::min(yEnd, job.plainEnd);
+    for (; y < plainEnd; ++y) {
+        putTexel<0>(out, texel[static_cast<int32_t>(v) * texturePitch], width);
+        out += s.framePitch;
+        v += vStep;
+    }
+    for (; y < yEnd; ++y) {
+        putTexel<0>(out, texelAt(texel, v, texturePitch), width);
+        out += s.framePitch;
+        v += vStep;
+    }
+    c.v = v;
+    c.y = std::max(c.y, yEnd);
+}
+
+void paintSingle(const ColumnJob& job, const Surfaces& s)
+{
+    ColumnCursor c;
+    c.job = &job;
+    c.y = job.rowTop;
+    skipAbove(c);
+    paintAlone(c, job.rowBottom, s);
+}
+
+// All cursors of the group stand on row y and advance n rows above the
+// screen side by side: independent additions overlap where one chain waits.
+template <int32_t G>
+void skipTogether(ColumnCursor* c, int32_t n)
+{
+    double v[G];
+    double vStep[G];
+    for (int32_t i = 0; i < G; ++i) {
+        v[i] = c[i].v;
+        vStep[i] = c[i].job->vStep;
+    }
+    for (int32_t k = 0; k < n; ++k) {
+#pragma GCC unroll 8
+        for (int32_t i = 0; i < G; ++i) {
+            v[i] += vStep[i];
+        }
+    }
+    for (int32_t i = 0; i < G; ++i) {
+        c[i].v = v[i];
+        c[i].y += n;
+    }
+}
+
+// G columns of a piece: the rows they all share, where every row holds v
+// below 500, go to Shared::paint (all cursors then stand on the same row);
+// the rest is painted one column at a time.
+template <int32_t G, typename Shared>
+void paintGroup(const ColumnJob* jobs, const Surfaces& s)
+{
+    ColumnCursor c[G];
+    int32_t skip = std::numeric_limits<int32_t>::max();
+    for (int32_t i = 0; i < G; ++i) {
+        c[i].job = &jobs[i];
+        c[i].y = jobs[i].rowTop;
+        c[i].v = 0;
+        skip = std::min(skip, std::max(std::min(jobs[i].rowBottom, 0) - jobs[i].rowTop, 0));
+    }
+    skipTogether<G>(c, skip);
+    int32_t shared = std::numeric_limits<int32_t>::min();
+    int32_t sharedEnd = std::numeric_limits<int32_t>::max();
+    bool sameWidth = true;
+    for (int32_t i = 0; i < G; ++i) {
+        skipAbove(c[i]);
+        shared = std::max(shared, c[i].y);
+        sharedEnd = std::min(sharedEnd, std::min(jobs[i].rowBottom, jobs[i].plainEnd));
+        sameWidth = sameWidth && jobs[i].width == jobs[0].width;
+    }
+    if (shared < sharedEnd) {
+        for (int32_t i = 0; i < G; ++i) {
+            paintAlone(c[i], shared, s);
+        }
+        Shared::paint(c, shared, sharedEnd, sameWidth ? jobs[0].width : 0, s);
+    }
+    for (int32_t i = 0; i < G; ++i) {
+        paintAlone(c[i], jobs[i].rowBottom, s);
+    }
+}
+
+template <int32_t G, typename Shared>
+void paintInGroups(const ColumnJob* jobs, int32_t count, const Surfaces& s)
+{
+    int32_t next = 0;
+    for (; next + G <= count; next += G) {
+        paintGroup<G, Shared>(jobs + next, s);
+    }
+    for (; next < count; ++next) {
+        paintSingle(jobs[next], s);
+    }
+}
+
+// The screen columns and widths of a group's columns, for the row loops.
+template <int32_t G>
+struct Placement {
+    int32_t column[G];
+    int32_t width[G];
+    explicit Placement(const ColumnCursor* c)
+    {
+        for (int32_t i = 0; i < G; ++i) {
+            column[i] = c[i].job->firstColumn;
+            width[i] = c[i].job->width;
+        }
+    }
+};
+
+// Rows y to yEnd - 1 of four columns, two to an SSE2 register. The texture
+// row times a pitch below 32768 fits the 16-bit multiply. W = 0 takes each
+// column's width at run time.
+template <int32_t W>
+void sharedRowsSse2(ColumnCursor* c, int32_t y, int32_t yEnd, const Surfaces& s)
+{
+    __m128d v01 = _mm_set_pd(c[1].v, c[0].v);
+    __m128d v23 = _mm_set_pd(c[3].v, c[2].v);
+    const __m128d step01 = _mm_set_pd(c[1].job->vStep, c[0].job->vStep);
+    const __m128d step23 = _mm_set_pd(c[3].job->vStep, c[2].job->vStep);
+    const __m128i pitch = _mm_set1_epi32(static_cast<int32_t>(s.texturePitch));
+    const __m128i columns = _mm_set_epi32(c[3].job->textureColumn, c[2].job->textureColumn,
+                                          c[1].job->textureColumn, c[0].job->textureColumn);
+    const Placement<4> at(c);
+    const uint8_t* const texture = s.texture;
+    uint8_t* line = s.frame + static_cast<intptr_t>(y) * s.framePitch;
+    for (int32_t row = y; row < yEnd; ++row) {
+        const __m128i rows = _mm_unpacklo_epi64(_mm_cvttpd_epi32(v01), _mm_cvttpd_epi32(v23));
+        const __m128i offsets = _mm_add_epi32(_mm_madd_epi16(rows, pitch), columns);
+        const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
+        const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
+        putTexel<W>(line + at.column[0], texture[static_cast<uint32_t>(low)], at.width[0]);
+        putTexel<W>(line + at.column[1], texture[low >> 32], at.width[1]);
+        putTexel<W>(line + at.column[2], texture[static_cast<uint32_t>(high)], at.width[2]);
+        putTexel<W>(line + at.column[3], texture[high >> 32], at.width[3]);
+        v01 = _mm_add_pd(v01, step01);
+        v23 = _mm_add_pd(v23, step23);
+        line += s.framePitch;
+    }
+    _mm_storel_pd(&c[0].v, v01);
+    _mm_storeh_pd(&c[1].v, v01);
+    _mm_storel_pd(&c[2].v, v23);
+    _mm_storeh_pd(&c[3].v, v23);
+    for (int32_t i = 0; i < 4; ++i) {
+        c[i].y = yEnd;
+    }
+}
+
+struct SharedSse2 {
+    static void paint(ColumnCursor* c, int32_t y, int32_t yEnd, int32_t width, const Surfaces& s)
+    {
+        if (width == 1) {
+            sharedRowsSse2<1>(c, y, yEnd, s);
+        } else if (width == 2) {
+            sharedRowsSse2<2>(c, y, yEnd, s);
+        } else if (width == 4) {
+            sharedRowsSse2<4>(c, y, yEnd, s);
+        } else {
+            sharedRowsSse2<0>(c, y, yEnd, s);
+        }
+    }
+};
+
+// A texture pitch from 32768 on does not fit the 16-bit multiply: such a
+// texture is painted one column at a time.
+bool pitchFitsKernels(const Surfaces& s)
+{
+    return s.texturePitch > 0 && s.texturePitch < 32768;
+}
+
+}  // namespace
+
+bool sse2KernelBuilt()
+{
+    return true;
+}
+
+void paintColumnsSse2(const ColumnJob* jobs, int32_t count, const Surfaces& surfaces)
+{
+    if (!pitchFitsKernels(surfaces)) {
+        paintColumnsPlain(jobs, count, surfaces);
+        return;
+    }
+    paintInGroups<4, SharedSse2>(jobs, count, surfaces);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SKELETON_AVX2_KERNEL 1
+#endif
+
+#if defined(SKELETON_AVX2_KERNEL)
+
+namespace {
+
+// Rows y to yEnd - 1 of eight columns, four to an AVX2 register. Only
+// additions and truncations, the same as the scalar loop: no fused
+// multiply-add is enabled here.
+template <int32_t W>
+__attribute__((target("avx2"))) void sharedRowsAvx2(ColumnCursor* c, int32_t y, int32_t yEnd, const Surfaces& s)
+{
+    __m256d v0 = _mm256_set_pd(c[3].v, c[2].v, c[1].v, c[0].v);
+    __m256d v1 = _mm256_set_pd(c[7].v, c[6].v, c[5].v, c[4].v);
+    const __m256d step0 = _mm256_set_pd(c[3].job->vStep, c[2].job->vStep, c[1].job->vStep, c[0].job->vStep);
+    const __m256d step1 = _mm256_set_pd(c[7].job->vStep, c[6].job->vStep, c[5].job->vStep, c[4].job->vStep);
+    const __m256i pitch = _mm256_set1_epi32(static_cast<int32_t>(s.texturePitch));
+    const __m256i columns = _mm256_set_epi32(c[7].job->textureColumn, c[6].job->textureColumn,
+                                             c[5].job->textureColumn, c[4].job->textureColumn,
+                                             c[3].job->textureColumn, c[2].job->textureColumn,
+                                             c[1].job->textureColumn, c[0].job->textureColumn);
+    const Placement<8> at(c);
+    const uint8_t* const texture = s.texture;
+    uint8_t* line = s.frame + static_cast<intptr_t>(y) * s.framePitch;
+    for (int32_t row = y; row < yEnd; ++row) {
+        const __m256i rows = _mm256_set_m128i(_mm256_cvttpd_epi32(v1), _mm256_cvttpd_epi32(v0));
+        const __m256i offsets = _mm256_add_epi32(_mm256_madd_epi16(rows, pitch), columns);
+        const __m128i low = _mm256_castsi256_si128(offsets);
+        const __m128i high = _mm256_extracti128_si256(offsets, 1);
+        const uint64_t o01 = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+        const uint64_t o23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
+        const uint64_t o45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+        const uint64_t o67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
+        putTexel<W>(line + at.column[0], texture[static_cast<uint32_t>(o01)], at.width[0]);
+        putTexel<W>(line + at.column[1], texture[o01 >> 32], at.width[1]);
+        putTexel<W>(line + at.column[2], texture[static_cast<uint32_t>(o23)], at.width[2]);
+        putTexel<W>(line + at.column[3], texture[o23 >> 32], at.width[3]);
+        putTexel<W>(line + at.column[4], texture[static_cast<uint32_t>(o45)], at.width[4]);
+        putTexel<W>(line + at.column[5], texture[o45 >> 32], at.width[5]);
+        putTexel<W>(line + at.column[6], texture[static_cast<uint32_t>(o67)], at.width[6]);
+        putTexel<W>(line + at.column[7], texture[o67 >> 32], at.width[7]);
+        v0 = _mm256_add_pd(v0, step0);
+        v1 = _mm256_add_pd(v1, step1);
+        line += s.framePitch;
+    }
+    double v[8];
+    _mm256_storeu_pd(v, v0);
+    _mm256_storeu_pd(v + 4, v1);
+    for (int32_t i = 0; i < 8; ++i) {
+        c[i].v = v[i];
+        c[i].y = yEnd;
+    }
+}
+
+struct SharedAvx2 {
+    __attribute__((target("avx2"))) static void paint(ColumnCursor* c, int32_t y, int32_t yEnd, int32_t width,
+                                                       const Surfaces& s)
+    {
+        if (width == 1) {
+            sharedRowsAvx2<1>(c, y, yEnd, s);
+        } else if (width == 2) {
+            sharedRowsAvx2<2>(c, y, yEnd, s);
+        } else if (width == 4) {
+            sharedRowsAvx2<4>(c, y, yEnd, s);
+        } else {
+            sharedRowsAvx2<0>(c, y, yEnd, s);
+        }
+    }
+};
+
+}  // namespace
+
+bool avx2KernelRuns()
+{
+    static const bool runs = __builtin_cpu_supports("avx2") != 0;
+    return runs;
+}
+
+void paintColumnsAvx2(const ColumnJob* jobs, int32_t count, const Surfaces& surfaces)
+{
+    if (!pitchFitsKernels(surfaces)) {
+        paintColumnsPlain(jobs, count, surfaces);
+        return;
+    }
+    paintInGroups<8, SharedAvx2>(jobs, count, surfaces);
+}
+
+#else
+
+bool avx2KernelRuns()
+{
+    return false;
+}
+
+void paintColumnsAvx2(const ColumnJob* jobs, int32_t count, const Surfaces& surfaces)
+{
+    paintColumnsPlain(jobs, count, surfaces);
+}
+
+#endif
+
+#else   // no kernels in this build: the plain loop paints every column
+
+bool sse2KernelBuilt()
+{
+    return false;
+}
+
+bool avx2KernelRuns()
+{
+    return false;
+}
+
+void paintColumnsSse2(const ColumnJob* jobs, int32_t count, const Surfaces& surfaces)
+{
+    paintColumnsPlain(jobs, count, surfaces);
+}
+
+void paintColumnsAvx2(const ColumnJob* jobs, int32_t count, const Surfaces& surfaces)
+{
+    paintColumnsPlain(jobs, count, surfaces);
+}
+
+#endif

@@ -1,0 +1,41 @@
+#!/bin/bash
+# The installed game started from / through its launcher, as a desktop menu
+# starts it: stages the install; checks that the window carries the icon;
+# then runs the SDL smoke test (window, full screen and back, Esc ends with
+# 0) on the staged launcher.
+# Usage: installed_smoke_test.sh BUILD_DIR WORK_DIR SMOKE_TEST    Exit code 77: no Xvfb.
+set -u
+build=$1
+work=$2
+smoke=$3
+for tool in Xvfb xdotool xprop; do
+    command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+rm -rf "$work"
+mkdir -p "$work"
+DESTDIR=$work/stage cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; exit 1; }
+launcher=$work/stage/usr/games/skeleton
+
+# The window's icon, on a display of its own.
+mkfifo "$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
+xvfb=$!
+display=$(timeout 10 head -1 "$work/displayfd")
+(cd / && DISPLAY=:$display SDL_AUDIODRIVER=dummy exec "$launcher") >"$work/game.log" 2>&1 &
+game=$!
+window=$(DISPLAY=:$display timeout 10 xdotool search --sync --name '^skeleton$' 2>/dev/null | head -1)
+icon=$(DISPLAY=:$display xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -2)
+# The game may take a terminate signal for a close request and ignore it in
+# full screen; it is not what is tested here.
+kill $game 2>/dev/null
+for _ in $(seq 20); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+kill -9 $game 2>/dev/null
+kill $xvfb 2>/dev/null
+wait 2>/dev/null
+case $icon in
+    *"Icon (64 x 64)"*) echo "icon: the window carries the 64x64 icon" ;;
+    *) echo "FAILED: the window has no icon: ${icon:-no window}"; cat "$work/game.log"; exit 1 ;;
+esac
+
+exec bash "$smoke" game "$launcher" /

@@ -1,0 +1,154 @@
+#!/bin/bash
+# The launcher on a staged install (DESTDIR, prefix /usr): which folder the
+# game runs in, which files it finds there, the words it passes on, and what
+# it says when something is missing. The game program is replaced by a
+# stand-in that writes down its folder, its arguments and its files.
+#
+# Usage: launcher_test.sh BUILD_DIR WORK_DIR
+set -u
+build=$1
+work=$2
+failures=0
+
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+rm -rf "$work"
+mkdir -p "$work"
+DESTDIR=$work/stage cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; exit 1; }
+usr=$work/stage/usr
+launcher=$usr/games/skeleton
+installed=$usr/share/games/skeleton
+[ -x "$launcher" ] || { echo "FAILED: no launcher at $launcher"; exit 1; }
+
+# The stand-in game: one line per fact, then its exit code is 5.
+cat >"$usr/lib/games/skeleton/skeleton" <<'GAME'
+#!/bin/bash
+echo "folder $PWD"
+for word in "$@"; do echo "word $word"; done
+for file in test.bsp gegner.dat wall.bmp Cour14.fnt laugh1.pcm explosi1.pcm; do
+    echo "file $file $(readlink -f "$file")"
+done
+exit 5
+GAME
+chmod +x "$usr/lib/games/skeleton/skeleton"
+
+# A level folder of its own (only the two level files), a complete one, a
+# shipped level, and a folder without a level.
+mine=$work/mine
+mkdir -p "$mine" "$work/complete" "$work/empty" "$installed/levels/arena"
+cp "$installed/test.bsp" "$installed/gegner.dat" "$mine/"
+cp "$installed"/* "$work/complete/" 2>/dev/null
+cp "$installed/test.bsp" "$installed/gegner.dat" "$installed/levels/arena/"
+mkdir -p "$installed/levels/unfinished"        # no test.bsp: not a level
+
+# run NAME EXPECTED_CODE FOLDER ARGS...: runs the launcher in FOLDER with a
+# clean environment (plus $env), output in $out.
+env=()
+run() {
+    local name=$1 code=$2 folder=$3
+    shift 3
+    out=$(cd "$folder" && env -u SKELETON_DATA_DIR "${env[@]}" "$launcher" "$@" 2>&1)
+    local status=$?
+    env=()
+    [ $status = "$code" ] || fail "$name: exit code $status, expected $code; output:"$'\n'"$out"
+}
+has() { grep -qxF -- "$2" <<<"$out" || fail "$1: no line '$2' in:"$'\n'"$out"; }
+hasnt() { ! grep -qF -- "$2" <<<"$out" || fail "$1: '$2' should not be in:"$'\n'"$out"; }
+
+# The installed default level, from any folder without a test.bsp.
+run default 5 /
+has default "folder $installed"
+has default "file wall.bmp $installed/wall.bmp"
+
+# Game options and words the launcher does not know pass unchanged, in order.
+run words 5 / -NoVGA "two words" --fullscreen -nodirectdraw
+has words "word -NoVGA"
+has words "word two words"
+has words "word --fullscreen"
+[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word -NoVGA|word two words|word --fullscreen|word -nodirectdraw|" ] ||
+    fail "words: not in their order: $out"
+
+# --data with only the level's files: the level from DIR, the rest from the
+# installed folder, in a folder of links that is gone afterwards.
+run own-level 5 / --data "$mine"
+has own-level "file test.bsp $mine/test.bsp"
+has own-level "file gegner.dat $mine/gegner.dat"
+has own-level "file Cour14.fnt $installed/Cour14.fnt"
+has own-level "file explosi1.pcm $installed/explosi1.pcm"
+folder=$(sed -n 's/^folder //p' <<<"$out")
+[ -n "$folder" ] && [ ! -e "$folder" ] || fail "own-level: the game's folder $folder is still there"
+
+# A complete folder is played where it is; --data=DIR works alike; a relative DIR too.
+run complete 5 "$work" --data=complete
+has complete "folder $work/complete"
+has complete "file wall.bmp $work/complete/wall.bmp"
+
+# SKELETON_DATA_DIR, and the current folder when it holds a level.
+env=(SKELETON_DATA_DIR=$mine)
+run environment 5 /
+has environment "file test.bsp $mine/test.bsp"
+run current-folder 5 "$work/complete"
+has current-folder "folder $work/complete"
+env=(SKELETON_DATA_DIR=$mine)
+run data-beats-environment 5 / --data "$work/complete"
+has data-beats-environment "folder $work/complete"
+
+# Shipped levels.
+run list 0 / --list-levels
+# arena, and the levels we ship (data/levels), in name order.
+[ "$out" = "$(printf '%s\n' arena bastion gauntlet intro)" ] || fail "list: '$out', expected arena and the shipped levels"
+run level 5 / --level arena
+has level "file test.bsp $installed/levels/arena/test.bsp"
+has level "file laugh1.pcm $installed/laugh1.pcm"
+
+# A missing file is named with the folders looked in, before the game starts.
+run no-level 1 / --data "$work/empty"
+has no-level "skeleton: test.bsp is missing; looked in $work/empty"
+hasnt no-level "folder "
+rm "$mine/gegner.dat"
+run no-robots 1 / --data "$mine"
+has no-robots "skeleton: gegner.dat is missing; looked in $mine"
+cp "$installed/gegner.dat" "$mine/"
+mv "$installed/Cour14.fnt" "$work/Cour14.fnt"
+run no-font 1 / --data "$mine"
+has no-font "skeleton: Cour14.fnt is missing; looked in $mine and $installed"
+run no-font-default 1 /
+has no-font-default "skeleton: Cour14.fnt is missing; looked in $installed"
+mv "$work/Cour14.fnt" "$installed/Cour14.fnt"
+
+# Usage errors: one line saying what, then the usage; exit 64.
+for bad in "--data" "--level" "--data= " "--level ../../../etc" "--level nosuch" "--level unfinished" \
+           "--data $mine --level arena" "--record a --play b" "--trace t.jsonl" "--play a --trace"; do
+    read -ra words <<<"$bad"
+    run "usage $bad" 64 / "${words[@]}"
+    [ "$(sed -n 2p <<<"$out" | cut -c1-15)" = "usage: skeleton" ] || fail "usage $bad: no usage after the message: $out"
+    hasnt "usage $bad" "folder "
+done
+run unreadable 66 / --data "$work/nowhere"
+has unreadable "skeleton: $work/nowhere: cannot read the data folder"
+
+# --record and --play run the demo program in the level's folder, with the
+# recording's path made absolute; without the demo program they say so.
+rm -f "$usr/games/skeleton-demo"
+run no-demo 1 / --record take.txt
+has no-demo "skeleton: $usr/games/skeleton-demo is missing; it is not built or not installed"
+cp "$usr/lib/games/skeleton/skeleton" "$usr/games/skeleton-demo"
+run record 5 "$work" --record take.txt -novga
+has record "folder $installed"
+[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --record|word $work/take.txt|word -novga|" ] ||
+    fail "record: $out"
+run record-trace 5 "$work" --record take.txt --trace=live.jsonl
+[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --record|word $work/take.txt|word --trace|word $work/live.jsonl|" ] ||
+    fail "record-trace: $out"
+run play 5 / --play /tmp/take.txt --data "$mine"
+[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word /tmp/take.txt|" ] || fail "play: $out"
+has play "file test.bsp $mine/test.bsp"
+
+run help 0 / --help
+has help "Options:"
+run version 0 / --version
+[ "$out" = "skeleton 1.0.0" ] || fail "version: $out"
+
+[ $failures = 0 ] && echo "launcher: every case passed"
+exit $((failures > 0))

@@ -1,0 +1,126 @@
+#!/bin/bash
+# What a player sees, under Xvfb and openbox on desktops of 1920x1080 and
+# 1280x960: a screenshot (xwd) of the window is the frame scaled by the whole
+# factor, pixel for pixel, in full screen and in a window, for each way the
+# frame takes to the screen (drawn into the window; -nodirectdraw; SDL's
+# renderer kept although it runs in software). A window is the largest
+# multiple of 640x480 that fits the desktop with its decorations: 2x on
+# 1920x1080, 1x on 1280x960.
+#
+# Usage: picture_test.sh PICTURE_PROGRAM
+# Exit code 77: skipped (no Xvfb, xdotool, xwd, openbox or wmctrl).
+set -u
+
+program=$1
+skip=77
+
+say() { echo "picture: $*"; }
+failures=0
+fail() { say "FAILED: $*"; failures=$((failures + 1)); }
+
+for tool in Xvfb xdotool xprop xwininfo xwd openbox wmctrl; do
+    command -v $tool >/dev/null || { say "skipped: $tool is not installed"; exit $skip; }
+done
+
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+waitFor() {
+    local i
+    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
+    return 1
+}
+
+# Starts Xvfb of the given size with openbox; sets DISPLAY.
+startDesktop() {
+    local size=$1
+    rm -f "$tmp/displayfd"
+    mkfifo "$tmp/displayfd"
+    Xvfb -displayfd 3 -screen 0 ${size}x24 -nolisten tcp 3>"$tmp/displayfd" >"$tmp/xvfb-$size.log" 2>&1 &
+    pids+=($!)
+    local display
+    display=$(timeout 10 head -1 "$tmp/displayfd")
+    [ -n "$display" ] || { say "Xvfb did not start"; exit 1; }
+    export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+    unset SDL_VIDEODRIVER
+    openbox >"$tmp/openbox-$size.log" 2>&1 &
+    pids+=($!)
+    waitFor 'wmctrl -m >/dev/null 2>&1' || { say "openbox did not start"; exit 1; }
+}
+
+# The window's picture against the frame; NAME labels the shot.
+checkPicture() {
+    local name=$1
+    xwd -silent -id $window -out "$tmp/$name.xwd" || { fail "$name: xwd failed"; return; }
+    local result
+    result=$("$program" compare "$tmp/$name.xwd") || { fail "$name: $result"; return; }
+    say "$name: $result"
+}
+
+# The window with its decorations inside the desktop.
+checkFits() {
+    local name=$1 width=$2 height=$3
+    local geometry extents x y w h left right top bottom
+    geometry=$(xwininfo -id $window)
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$geometry")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
+    w=$(awk '/^  Width/ {print $2}' <<<"$geometry")
+    h=$(awk '/^  Height/ {print $2}' <<<"$geometry")
+    extents=$(xprop -id $window _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    read -r left right top bottom <<<"$extents"
+    if [ $((x - left)) -lt 0 ] || [ $((y - top)) -lt 0 ] ||
+       [ $((x + w + right)) -gt $width ] || [ $((y + h + bottom)) -gt $height ]; then
+        fail "$name: window ${w}x$h at $x,$y with decorations $extents leaves the ${width}x$height desktop"
+    else
+        say "$name: window ${w}x$h with decorations $extents fits the ${width}x$height desktop"
+    fi
+}
+
+# One run: full screen, then Alt+Enter to a window of the expected size.
+run() {
+    local size=$1 windowSize=$2 label=$3
+    shift 3
+    local log="$tmp/$label.log"
+    "$program" show "$@" >"$log" 2>&1 &
+    local game=$!
+    pids+=($game)
+    window=$(timeout 10 xdotool search --sync --name '^skeleton$' 2>/dev/null | head -1)
+    [ -n "$window" ] || { fail "$label: no window"; return; }
+    waitFor "grep -q '^path' '$log'" || { fail "$label: no frames"; return; }
+    waitFor "xprop -id $window _NET_WM_STATE | grep -q FULLSCREEN" || { fail "$label: not full screen"; return; }
+    sleep 0.3
+    say "$label: $(sed -n 's/^path //p' "$log")"
+    checkPicture "$label-$size-full-screen"
+
+    xdotool windowfocus --sync $window 2>/dev/null
+    xdotool key alt+Return
+    waitFor "grep -q '^mode 1' '$log'" || { fail "$label: Alt+Enter did not switch"; return; }
+    waitFor "xdotool getwindowgeometry $window | grep -q 'Geometry: $windowSize'" ||
+        fail "$label: window $(xdotool getwindowgeometry $window | grep Geometry), not $windowSize on $size"
+    sleep 0.5   # decorations told, the window settled
+    checkFits "$label-$size-window" ${size%x*} ${size#*x}
+    checkPicture "$label-$size-window"
+
+    xdotool windowfocus --sync $window 2>/dev/null
+    xdotool key Escape
+    waitFor "! kill -0 $game 2>/dev/null" || fail "$label: still running after Esc"
+    wait $game 2>/dev/null
+}
+
+startDesktop 1920x1080
+run 1920x1080 1280x960 window-surface
+run 1920x1080 1280x960 nodirectdraw -nodirectdraw
+run 1920x1080 1280x960 renderer --renderer
+
+startDesktop 1280x960
+run 1280x960 640x480 window-surface
+
+[ $failures = 0 ] || { say "$failures failed"; exit 1; }
+say "passed"

@@ -1,0 +1,96 @@
+// Bad data in the browser: a dropped level with a broken or missing file,
+// a bad shipped level name. The page shows the message the desktop game
+// gives for the same files (skeleton-replay runs the same game code), the
+// game stops, and the page stays usable: the shipped level plays after it.
+import assert from "node:assert/strict";
+import {execFile} from "node:child_process";
+import {mkdirSync, readFileSync, writeFileSync} from "node:fs";
+import path from "node:path";
+import {after, before, test} from "node:test";
+import {openPage, pageState, replayTool, root, startSite, waitFor} from "./browser.mjs";
+
+let env;
+before(async () => { env = await startSite(); });
+after(async () => { await env.close(); });
+
+const shipped = (name) => readFileSync(path.join(root, "data", name));
+const bspLines = shipped("test.bsp").toString().split("\n");
+
+// What the desktop game says for a folder: its messages and exit code.
+function desktop(files) {
+  const dir = path.join(env.scratch, `desktop-${Math.random().toString(36).slice(2)}`);
+  mkdirSync(dir);
+  for (const name of ["wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"]) writeFileSync(path.join(dir, name), shipped(name));
+  for (const [name, bytes] of Object.entries(files)) writeFileSync(path.join(dir, name), bytes);
+  writeFileSync(path.join(dir, "script.txt"), "2\n");
+  return new Promise((resolve) => {
+    execFile(replayTool, ["--data", dir, path.join(dir, "script.txt")], (error, stdout, stderr) => {
+      resolve({code: error ? error.code : 0, said: (stdout + stderr).trim()});
+    });
+  });
+}
+
+async function drop(page, files) {
+  const encoded = Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes).toString("base64")]);
+  await page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const [name, data] of list) transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+    document.getElementById("view").dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
+  }, encoded);
+}
+
+const cases = [
+  {name: "a test.bsp that ends inside the tree", files: {"test.bsp": bspLines.slice(0, 3).join("\n") + "\n", "gegner.dat": shipped("gegner.dat")}},
+  {name: "a test.bsp of words", files: {"test.bsp": "this is not a level\n", "gegner.dat": shipped("gegner.dat")}},
+  {name: "a gegner.dat that stops early", files: {"test.bsp": shipped("test.bsp"), "gegner.dat": "3\n2\n10 10 20 20 0 0\n"}},
+  {name: "a wall.bmp that is no bitmap", files: {"test.bsp": shipped("test.bsp"), "gegner.dat": shipped("gegner.dat"), "wall.bmp": "BM not really"}},
+];
+
+for (const {name, files} of cases) {
+  test(`dropped level with ${name}: the desktop's message, then the page plays on`, async () => {
+    const expected = await desktop(files);
+    assert.notEqual(expected.code, 0, `the desktop game refuses it: ${expected.said}`);
+    const page = await openPage(env, "");
+    try {
+      await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+      await drop(page, files);
+      await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
+      const state = await pageState(page);
+      assert.equal(state.exitCode, expected.code);
+      for (const line of expected.said.split("\n").filter(Boolean)) assert.ok(state.message.includes(line), `${state.message}\nlacks\n${line}`);
+      assert.equal(await page.$eval("#message", (m) => m.hidden), false);
+      const frames = state.frames;
+      await page.click("#shipped");
+      await waitFor(page, (n) => window.skeletonPage.state === "running" && window.skeletonPage.frames > n + 5, "the shipped level again", 20000, frames);
+      assert.equal(await page.$eval("#message", (m) => m.hidden), true);
+    } finally {
+      await page.close();
+    }
+  });
+}
+
+test("a dropped folder without gegner.dat is refused before the game starts, naming the file", async () => {
+  const page = await openPage(env, "");
+  try {
+    await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+    await drop(page, {"test.bsp": shipped("test.bsp")});
+    await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
+    assert.match((await pageState(page)).message, /gegner\.dat is missing; looked in the dropped files/);
+  } finally {
+    await page.close();
+  }
+});
+
+test("?level= with a name the site does not ship says so and offers the shipped level", async () => {
+  for (const bad of ["no-such-level", "../data", "%2e%2e"]) {
+    const page = await openPage(env, `?level=${bad}`);
+    try {
+      await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
+      assert.match((await pageState(page)).message, /There is no shipped level called/);
+      await page.click("#shipped");
+      await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+    } finally {
+      await page.close();
+    }
+  }
+});

@@ -1,0 +1,268 @@
+// skeleton-bot: plays a level fairly, seed after seed, and says how it went.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bot.h"
+#include "sim/combat.h"
+#include "sim/motion.h"
+#include "records/state.h"
+#include "version.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int exitUsage = 64;
+constexpr int exitNoInput = 66;
+constexpr int exitCantCreate = 73;
+constexpr int32_t turnsPerSecond = 60;
+
+const char* const usageText =
+    "usage: skeleton-bot [--data DIR] [--seeds N | --seed S] [--god] [--script FILE] [--max-turns N]\n"
+    "Try 'skeleton-bot --help' for more.\n";
+
+const char* const helpText = R"(NAME
+    skeleton-bot - play a level fairly, as a player would, and report
+
+SYNOPSIS
+    skeleton-bot [--data DIR] [--seeds N | --seed S] [--god] [--script FILE]
+                 [--max-turns N]
+    skeleton-bot --help | --version
+
+DESCRIPTION
+    Plays the real game on the headless platform, turn by turn, with only
+    what a player has: it knows the plan, as a player learns the map; it
+    knows a robot only while that robot is on screen (inside the view and
+    not hidden by a wall) and remembers where it saw it last; it acts on a
+    robot no sooner than 12 turns (200 ms) after the robot appears, plus a
+    random jitter of up to 8 turns drawn anew for every sighting; it aims
+    with the turn keys only and fires only when the crosshair is on the
+    robot; it backs off into cover when more than one robot is in view,
+    and fights one robot at a time. Collision stays on; no god mode unless
+    --god asks for it. The same seed always plays the same game.
+
+    Each seed prints one line: won or lost, the turns it took (60 a second),
+    the life left, the robots destroyed, and the longest run of turns in
+    which two or more robots saw the player at once. The last line is
+
+        bot: W/N won without god mode; median life left L; median turns T
+
+    where life left counts a lost game as 0 and the turns are those of the
+    won games.
+
+OPTIONS
+    --data DIR
+        The level: a folder with test.bsp and gegner.dat (default: the
+        current directory). The texture, font and samples come from DIR,
+        or else from DIR/../.. (so data/levels/NAME works as it stands).
+    --seeds N
+        Play seeds 1 to N (default 10).
+    --seed S
+        Play seed S only.
+    --god
+        Turn god mode on at the first turn, for comparison; the last line
+        then says "with god mode".
+    --script FILE
+        Write the first game played as a skeleton-replay script.
+    --max-turns N
+        Give up a game after N turns, counted as lost (default 30000).
+    --log
+        Write every turn to standard error: position, heading, life, the
+        robots on screen (distance, turns in view) and the keys chosen.
+    --help, --version
+
+EXIT STATUS
+    0 the games were played; 64 bad options; 66 a data file is missing;
+    73 the script cannot be written.
+)";
+
+struct Options {
+    std::string data = ".";
+    std::string script;
+    int64_t firstSeed = 1, seeds = 10;
+    int64_t maxTurns = 30000;
+    bool god = false;
+    bool log = false;
+};
+
+bool parseCount(const char* text, int64_t low, int64_t* value)
+{
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0' || v < low || v > 1000000000)
+        return false;
+    *value = v;
+    return true;
+}
+
+// 1: parsed; 0: --help or --version answered; -1: a usage error.
+int parseArguments(int argc, char** argv, Options* o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        const bool more = i + 1 < argc;
+        if (word == "--help") {
+            std::fputs(helpText, stdout);
+            return 0;
+        } else if (word == "--version") {
+            std::printf("skeleton-bot %s\n", skeletonVersion);
+            return 0;
+        } else if (word == "--data" && more) {
+            o->data = argv[++i];
+        } else if (word == "--script" && more) {
+            o->script = argv[++i];
+        } else if (word == "--seeds" && more) {
+            if (!parseCount(argv[++i], 1, &o->seeds))
+                return std::fprintf(stderr, "skeleton-bot: --seeds needs a count of at least 1\n"), -1;
+        } else if (word == "--seed" && more) {
+            if (!parseCount(argv[++i], 0, &o->firstSeed))
+                return std::fprintf(stderr, "skeleton-bot: --seed needs a number\n"), -1;
+            o->seeds = 1;
+        } else if (word == "--max-turns" && more) {
+            if (!parseCount(argv[++i], 1, &o->maxTurns))
+                return std::fprintf(stderr, "skeleton-bot: --max-turns needs a count of at least 1\n"), -1;
+        } else if (word == "--god") {
+            o->god = true;
+        } else if (word == "--log") {
+            o->log = true;
+        } else {
+            std::fprintf(stderr, "skeleton-bot: unknown or incomplete option \"%s\"\n", word.c_str());
+            return -1;
+        }
+    }
+    return 1;
+}
+
+// A scratch game folder of links to the level's files and the shared ones.
+struct GameFolder {
+    fs::path path;
+    fs::path previous;
+    ~GameFolder()
+    {
+        std::error_code ignored;
+        if (!previous.empty())
+            fs::current_path(previous, ignored);
+        if (!path.empty())
+            fs::remove_all(path, ignored);
+    }
+};
+
+bool assemble(const std::string& data, GameFolder* folder, std::string* missing)
+{
+    const fs::path level = fs::absolute(data);
+    const fs::path shared = level.parent_path().parent_path();
+    char pattern[] = "/tmp/skeleton-bot-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return *missing = "a scratch folder", false;
+    folder->path = pattern;
+    const char* const own[] = {"test.bsp", "gegner.dat"};
+    const char* const common[] = {"wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"};
+    std::error_code error;
+    for (const char* name : own) {
+        if (!fs::exists(level / name))
+            return *missing = (level / name).string(), false;
+        fs::create_symlink(level / name, folder->path / name, error);
+    }
+    for (const char* name : common) {
+        const fs::path from = fs::exists(level / name) ? level / name : shared / name;
+        if (!fs::exists(from))
+            return *missing = (level / name).string() + " (nor in " + shared.string() + ")", false;
+        fs::create_symlink(from, folder->path / name, error);
+    }
+    folder->previous = fs::current_path();
+    fs::current_path(folder->path);
+    return true;
+}
+
+template <typename T>
+T median(std::vector<T> values)
+{
+    if (values.empty())
+        return T{};
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string clock(int32_t turns)
+{
+    char text[32];
+    const int32_t seconds = turns / turnsPerSecond;
+    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
+    return text;
+}
+
+void logTurn(const BotTurn& t)
+{
+    std::string keys;
+    for (const int32_t k : t.held)
+        keys += k == keyUp ? " up" : k == keyDown ? " down" : k == keyLeft ? " left" : k == keyRight ? " right" : " fire";
+    std::fprintf(stderr, "%d: (%.0f, %.0f) heading %d life %d robots %d", t.turn, player.x, player.y, player.heading,
+                 player.life, gameState.robotsLeft);
+    for (const Robot* r = gameState.robotList; r != nullptr; r = r->nextRobot) {
+        const double d = std::hypot(r->x - player.x, r->y - player.y);
+        const bool sees = hasLineOfSight(gameState.bspRoot, Point2{r->x, r->y}, Point2{player.x - r->x, player.y - r->y});
+        if (sees)
+            std::fprintf(stderr, " [%s%.0f at %.0f,%.0f]", r == t.target ? "*" : "", d, r->x, r->y);
+    }
+    std::fprintf(stderr, " ->%s\n", keys.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    const int parsed = parseArguments(argc, argv, &o);
+    if (parsed <= 0) {
+        if (parsed < 0)
+            std::fputs(usageText, stderr);
+        return parsed < 0 ? exitUsage : 0;
+    }
+    const std::string scriptPath = o.script.empty() ? "" : fs::absolute(o.script).string();
+    GameFolder folder;
+    std::string missing;
+    if (!assemble(o.data, &folder, &missing)) {
+        std::fprintf(stderr, "skeleton-bot: cannot read %s\n", missing.c_str());
+        return exitNoInput;
+    }
+    int32_t won = 0;
+    std::vector<int32_t> lifeLeft, wonTurns;
+    for (int64_t seed = o.firstSeed; seed < o.firstSeed + o.seeds; ++seed) {
+        BotOptions options;
+        options.seed = static_cast<uint64_t>(seed);
+        options.god = o.god;
+        options.maxTurns = static_cast<int32_t>(o.maxTurns);
+        if (o.log)
+            options.onTurn = logTurn;
+        const BotResult r = playGame(options);
+        if (seed == o.firstSeed && !scriptPath.empty()) {
+            std::FILE* file = std::fopen(scriptPath.c_str(), "w");
+            const bool ok = file != nullptr &&
+                            std::fputs(("# skeleton-bot seed " + std::to_string(seed) + "\n" + r.script).c_str(),
+                                       file) >= 0;
+            if (file == nullptr || std::fclose(file) != 0 || !ok) {
+                std::fprintf(stderr, "skeleton-bot: %s: cannot write the script\n", o.script.c_str());
+                return exitCantCreate;
+            }
+        }
+        const char* outcome = r.won ? "won" : r.timedOut ? "gave up" : "lost";
+        std::printf("seed %lld: %s after %d turns (%s), life %d, robots %d/%d, two or more saw it for %d turns\n",
+                    static_cast<long long>(seed), outcome, r.turns, clock(r.turns).c_str(), r.life, r.destroyed,
+                    r.total, r.worstExposure);
+        std::fflush(stdout);
+        won += r.won ? 1 : 0;
+        lifeLeft.push_back(r.won ? r.life : 0);
+        if (r.won)
+            wonTurns.push_back(r.turns);
+    }
+    std::printf("bot: %d/%lld won %s god mode; median life left %d; median turns %d\n", won,
+                static_cast<long long>(o.seeds), o.god ? "with" : "without", median(lifeLeft), median(wonTurns));
+    return 0;
+}

@@ -1,0 +1,282 @@
+// skeleton-demo: the real game, recorded as a replay script or played back
+// from one, in a window with sound.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "recorder.h"
+#include "script.h"
+#include "session.h"
+#include "version.h"
+
+namespace {
+
+constexpr int exitUsage = 64;
+constexpr int exitNoInput = 66;
+constexpr int exitCantCreate = 73;
+
+const char* const usageText =
+    "usage: skeleton-demo --record FILE [--trace TRACE] [--data DIR] [game options...]\n"
+    "       skeleton-demo --play FILE [--trace TRACE] [--data DIR] [game options...]\n"
+    "Try 'skeleton-demo --help' for more.\n";
+
+const char* const helpText = R"(NAME
+    skeleton-demo - record a game of skeleton, or watch a recorded one
+
+SYNOPSIS
+    skeleton-demo --record FILE [--trace TRACE] [--data DIR] [game options...]
+    skeleton-demo --play FILE [--trace TRACE] [--data DIR] [game options...]
+    skeleton-demo --help | --version
+
+DESCRIPTION
+    With --record, plays the real game, exactly as skeleton does, and writes
+    what was played into FILE as a replay script: the keys held in every
+    turn of the game loop and the key presses (Enter, Esc, c, g, t, and
+    Alt+Enter) in the turn they came in. Equal turns share one line. Every
+    finished turn is in FILE at once, so the recording is complete however
+    the game ends: Esc, closing the window, or a fatal error.
+
+    With --play, shows the script FILE in a window at 60 turns a second, with
+    sound, as if its keys were pressed. Playback ends by itself after the
+    script's last turn, or earlier on Esc. Other keys do not play; Alt+Enter
+    switches between the window and full screen without disturbing the show.
+
+    The game depends only on the keys of each turn, so a recording replays
+    exactly: skeleton-replay --trace FILE.jsonl FILE gives the same trace as
+    --trace TRACE gave while recording, in every key but fps and frame (the
+    frame rate on the HUD follows the real clock). --play gives it too.
+
+    F12 or Print Screen saves the frame on the screen as a 640x480 palette
+    PNG, PICTURES/skeleton/skeleton-YYYYMMDD-HHMMSS-N.png, and prints its
+    path; PICTURES is XDG_PICTURES_DIR from ~/.config/user-dirs.dirs, else
+    ~/Pictures. The game never sees the key.
+
+OPTIONS
+    --record FILE
+        Play and write the recording to FILE (created, or replaced).
+    --play FILE
+        Show the script FILE (a recording, or any skeleton-replay script;
+        - reads standard input).
+    --trace TRACE
+        After each turn's frame, write the game's state as one JSON object
+        per line, as skeleton-replay --trace does.
+    --data DIR
+        Read the game's data files from DIR instead of the current folder.
+        FILE and TRACE are still named from the folder the command started in.
+    game options
+        The game's own words, such as -nodirectdraw, work as in the game.
+    --help
+        Show this text.
+    --version
+        Show the program's version.
+
+SCRIPT FORMAT
+    Lines of "N token...": N >= 1 turns with the held keys up, down, left,
+    right, fire; the presses +enter +esc +c +g +t and +altenter come once, at
+    the start of the first of the N turns. '#' starts a comment. See
+    skeleton-replay(6).
+
+EXIT STATUS
+    0   the game ended (Esc, the window closed) or the playback ran to its end
+    1-4 the game's own fatal conditions, with its own messages
+    64  bad options, or a malformed line in the script to play (its number
+        is named)
+    66  the script to play or the data folder cannot be read
+    73  the recording or the trace cannot be written; a recording that stops
+        being written mid-game keeps every turn written before, and the game
+        plays on
+
+EXAMPLES
+    Record a game, replay it headless, watch it:
+
+        skeleton-demo --record run.txt --trace live.jsonl
+        skeleton-replay --trace replay.jsonl run.txt
+        skeleton-demo --play run.txt
+)";
+
+struct Options {
+    std::string record;
+    std::string play;
+    std::string trace;
+    std::string data;
+    std::vector<std::string> gameWords;
+    bool help = false;
+    bool version = false;
+};
+
+// Takes an option's value, from "--name=value" or from the next word.
+// Returns 1 when taken, 0 when the word is another option, -1 when the value is missing.
+int takeValue(const std::string& word, const std::string& name, int argc, char** argv, int* i,
+              std::string* value)
+{
+    if (word == name) {
+        if (*i + 1 >= argc || argv[*i + 1][0] == '\0')
+            return -1;
+        *value = argv[++*i];
+        return 1;
+    }
+    if (word.rfind(name + "=", 0) == 0) {
+        *value = word.substr(name.size() + 1);
+        return value->empty() ? -1 : 1;
+    }
+    return 0;
+}
+
+// Options of ours start with "--"; every other word goes to the game.
+bool parseArguments(int argc, char** argv, Options* o, std::string* problem)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            for (++i; i < argc; ++i)
+                o->gameWords.push_back(argv[i]);
+            break;
+        }
+        if (word.rfind("--", 0) != 0) {
+            o->gameWords.push_back(word);
+            continue;
+        }
+        if (word == "--help") {
+            o->help = true;
+            continue;
+        }
+        if (word == "--version") {
+            o->version = true;
+            continue;
+        }
+        bool known = false;
+        for (const auto& [name, target] : {std::pair<const char*, std::string*>{"--record", &o->record},
+                                           {"--play", &o->play}, {"--trace", &o->trace}, {"--data", &o->data}}) {
+            const int taken = takeValue(word, name, argc, argv, &i, target);
+            if (taken < 0) {
+                *problem = std::string(name) + " needs a value";
+                return false;
+            }
+            known = known || taken > 0;
+        }
+        if (!known) {
+            *problem = "unknown option " + word;
+            return false;
+        }
+    }
+    if (o->help || o->version)
+        return true;
+    if (o->record.empty() == o->play.empty()) {
+        *problem = o->record.empty() ? "give --record FILE or --play FILE" : "--record and --play exclude each other";
+        return false;
+    }
+    return true;
+}
+
+bool readScriptText(const std::string& path, std::string* text)
+{
+    if (path == "-") {
+        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        return !std::cin.bad();
+    }
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::ostringstream content;
+    content << file.rdbuf();
+    *text = content.str();
+    return !file.bad();
+}
+
+std::string recordingHeader()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string("# skeleton ") + skeletonVersion + ", recorded by skeleton-demo on " + stamp +
+           "; one line per run of equal turns\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    std::string problem;
+    if (!parseArguments(argc, argv, &o, &problem)) {
+        std::fprintf(stderr, "skeleton-demo: %s\n%s", problem.c_str(), usageText);
+        return exitUsage;
+    }
+    if (o.help) {
+        std::fputs(helpText, stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("skeleton-demo %s\n", skeletonVersion);
+        return 0;
+    }
+
+    DemoSetup setup;
+    ScriptRecording recording;
+    if (!o.play.empty()) {
+        setup.mode = DemoMode::play;
+        std::string text;
+        if (!readScriptText(o.play, &text)) {
+            std::fprintf(stderr, "skeleton-demo: %s: cannot read the script\n", o.play.c_str());
+            return exitNoInput;
+        }
+        ScriptParse parsed = parseScript(text);
+        if (!parsed.ok) {
+            const std::string name = o.play == "-" ? "<stdin>" : o.play;
+            std::fprintf(stderr, "skeleton-demo: %s:%d: %s\n", name.c_str(), parsed.errorLine, parsed.error.c_str());
+            return exitUsage;
+        }
+        setup.script = std::move(parsed.script);
+    }
+    // Files are opened before entering the data folder, so their names
+    // count from where the command started.
+    if (!o.record.empty()) {
+        std::string error;
+        if (!openRecording(&recording, o.record, recordingHeader(), &error)) {
+            std::fprintf(stderr, "skeleton-demo: %s\n", error.c_str());
+            return exitCantCreate;
+        }
+        setup.recording = &recording;
+    }
+    if (!o.trace.empty()) {
+        setup.tracePath = o.trace;
+        setup.trace = std::fopen(o.trace.c_str(), "w");
+        if (setup.trace == nullptr) {
+            std::fprintf(stderr, "skeleton-demo: %s: cannot create the trace\n", o.trace.c_str());
+            return exitCantCreate;
+        }
+    }
+    if (!o.data.empty() && chdir(o.data.c_str()) != 0) {
+        std::fprintf(stderr, "skeleton-demo: %s: cannot enter the data folder\n", o.data.c_str());
+        return exitNoInput;
+    }
+    if (setup.mode == DemoMode::play && setup.script.totalTurns == 0) {   // nothing to show
+        if (setup.trace != nullptr)
+            std::fclose(setup.trace);
+        return 0;
+    }
+
+    std::vector<const char*> gameArgs{"skeleton"};
+    for (const std::string& word : o.gameWords)
+        gameArgs.push_back(word.c_str());
+    gameArgs.push_back(nullptr);
+    int32_t result = runDemo(setup, static_cast<int32_t>(gameArgs.size() - 1), gameArgs.data());
+    if (setup.trace != nullptr && std::fclose(setup.trace) != 0 && result == 0) {
+        std::fprintf(stderr, "skeleton-demo: %s: cannot write the trace\n", o.trace.c_str());
+        result = exitCantCreate;
+    }
+    if (!closeRecording(&recording) && result == 0) {
+        std::fprintf(stderr, "skeleton-demo: %s: cannot write the recording\n", o.record.c_str());
+        result = exitCantCreate;
+    }
+    return result;
+}
