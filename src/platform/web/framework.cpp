@@ -36,6 +36,7 @@ struct Web {
     bool fullScreen = false;
     bool held[256] = {};
     std::vector<uint32_t> presses;   // key-down messages for the next turn
+    std::vector<uint32_t> clicks;    // mouse buttons pressed since the last turn
     bool switchPending = false;
     bool switchTo = false;   // the mode the browser switched to
     bool suspended = false;
@@ -103,6 +104,11 @@ void deliverInput()
     for (const uint32_t message : presses)
         if (w.handlers.keyDown != nullptr)
             w.handlers.keyDown(InputEvent{message});
+    std::vector<uint32_t> clicks;
+    clicks.swap(w.clicks);
+    for (const uint32_t button : clicks)
+        if (w.handlers.mouseDown != nullptr)
+            w.handlers.mouseDown(InputEvent{button});
 }
 
 void feedScriptedInput()
@@ -221,6 +227,12 @@ void queueKeyDown(uint32_t message)
 {
     if (!scripted())
         state().presses.push_back(message);
+}
+
+void queueMouseDown(uint32_t button)
+{
+    if (!scripted())
+        state().clicks.push_back(button);
 }
 
 void setHeld(int32_t scanCode, bool held)
