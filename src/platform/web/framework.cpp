@@ -11,6 +11,7 @@
 #include "platform/common/handlers.h"
 #include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
+#include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/web/web.h"
@@ -160,10 +161,7 @@ void finishLoop()
     stopListening();
     if (w.frameShown)
         presentFrame(*w.current);
-    leaveFullScreen();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(0);
+    endProgram(exitNormal);
 }
 
 // Every scripted turn at once, on the real clock; the last frame is shown.
@@ -432,9 +430,8 @@ void abortWithMessage(const char* text)
     std::fputs(text, stderr);
     if (std::strlen(text) == 0 || text[std::strlen(text) - 1] != '\n')
         std::fputc('\n', stderr);
-    std::fflush(stderr);
     pageShowFatal(text);
-    std::exit(1);
+    endProgram(exitFatal);
 }
 
 int32_t keyHeld(int32_t scanCode)
