@@ -92,14 +92,21 @@ test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", 
     assert.equal((await gameState(page)).heading, before, "no turning after the blur");
     await page.keyboard.up("ArrowRight");
 
-    // Arrows and Space do not scroll the page; the game keeps them.
-    const kept = await page.evaluate(() => {
-      const e = new KeyboardEvent("keydown", {code: "ArrowDown", key: "ArrowDown", bubbles: true, cancelable: true});
-      window.dispatchEvent(e);
-      window.dispatchEvent(new KeyboardEvent("keyup", {code: "ArrowDown", key: "ArrowDown", bubbles: true}));
-      return e.defaultPrevented;
-    });
-    assert.equal(kept, true);
+    // The keys the game uses stay with it (no scrolling on arrows or Space,
+    // no quick find on / or '); the browser keeps reload, its own full
+    // screen, the developer tools and every Ctrl combination.
+    const kept = await page.evaluate(() => Object.fromEntries(
+      [["ArrowDown"], ["Space", " "], ["Slash", "/"], ["Quote", "'"], ["KeyT", "t"], ["Enter"], ["F5"], ["F11"], ["F12"],
+       ["KeyR", "r", true]].map(([code, key = code, ctrlKey = false]) => {
+        const e = new KeyboardEvent("keydown", {code, key, ctrlKey, bubbles: true, cancelable: true});
+        window.dispatchEvent(e);
+        window.dispatchEvent(new KeyboardEvent("keyup", {code, key, ctrlKey, bubbles: true}));
+        return [ctrlKey ? `Ctrl+${code}` : code, e.defaultPrevented];
+      })));
+    assert.deepEqual(kept, {ArrowDown: true, Space: true, Slash: true, Quote: true, KeyT: true, Enter: true,
+                            F5: false, F11: false, F12: false, "Ctrl+KeyR": false});
+    await settle(page);
+    assert.equal((await gameState(page)).detail, 1, "the t above reached the game too (4 becomes 1)");
 
     await page.keyboard.down("Alt");
     await page.keyboard.press("Enter");
