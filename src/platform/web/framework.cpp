@@ -155,15 +155,11 @@ void runTurn()
 void finishLoop()
 {
     Web& w = state();
-    w.finished = true;
-    emscripten_cancel_main_loop();
-    stopListening();
     if (w.frameShown)
         presentFrame(*w.current);
-    leaveFullScreen();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(0);
+    stopGame();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 // Every scripted turn at once, on the real clock; the last frame is shown.
@@ -288,6 +284,16 @@ void focusChanged(bool active)
     }
 }
 
+void stopGame()
+{
+    Web& w = state();
+    w.finished = true;
+    emscripten_cancel_main_loop();
+    stopListening();
+    shutDownAudio();
+    leaveFullScreen();
+}
+
 bool scripted()
 {
     return static_cast<bool>(state().feeder);
@@ -298,11 +304,7 @@ bool scripted()
 // The page starts another game: this one stops where it is, with its sound.
 extern "C" EMSCRIPTEN_KEEPALIVE void webStop()
 {
-    Web& w = state();
-    w.finished = true;
-    emscripten_cancel_main_loop();
-    stopListening();
-    shutDownAudio();
+    stopGame();
 }
 
 namespace web {
@@ -424,17 +426,13 @@ void endLoop()
 
 void abortWithMessage(const char* text)
 {
-    Web& w = state();
-    w.finished = true;
-    emscripten_cancel_main_loop();
-    stopListening();
-    leaveFullScreen();
     std::fputs(text, stderr);
     if (std::strlen(text) == 0 || text[std::strlen(text) - 1] != '\n')
         std::fputc('\n', stderr);
-    std::fflush(stderr);
     pageShowFatal(text);
-    std::exit(1);
+    stopGame();
+    std::fflush(nullptr);
+    std::_Exit(1);
 }
 
 int32_t keyHeld(int32_t scanCode)
