@@ -94,3 +94,20 @@ test("?level= with a name the site does not ship says so and offers the shipped 
     }
   }
 });
+
+test("level files chosen with the page's file picker are played", async () => {
+  const folder = path.join(env.scratch, "picked");
+  mkdirSync(folder);
+  writeFileSync(path.join(folder, "test.bsp"), shipped("test.bsp"));
+  writeFileSync(path.join(folder, "gegner.dat"), "1\n1\n50 70 100 140 0 0\n");
+  const page = await openPage(env, "");
+  try {
+    await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+    const input = await page.$("#files");
+    await input.uploadFile(path.join(folder, "test.bsp"), path.join(folder, "gegner.dat"));
+    await waitFor(page, () => window.skeletonPage.source === "the chosen files" && window.skeletonPage.frames > 3 &&
+                  window.skeletonPage.gameState().robotsTotal === 1, "the chosen level");
+  } finally {
+    await page.close();
+  }
+});
