@@ -42,7 +42,7 @@ async function settle(page) {
   await waitFor(page, (n) => window.skeletonPage.frames > n + 3, "a few turns", 10000, frames);
 }
 
-test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", async () => {
+test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", async (t) => {
   const page = await openPage(env, "", {width: 1400, height: 1100});
   try {
     await waitFor(page, () => window.skeletonPage.frames > 5, "the shipped level's first frames");
@@ -114,9 +114,18 @@ test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", 
     await waitFor(page, () => window.skeletonPage.fullScreenRequests === 1, "the full-screen request");
     await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000}).catch(() => {});
     const full = await page.evaluate(() => document.fullscreenElement !== null);
+    t.diagnostic(`the browser ${full ? "entered" : "refused"} full screen`);
     if (full) {
       // Every switch starts a new game, as on the desktop.
       await waitFor(page, () => window.skeletonPage.gameState().heading === 0, "the new game after the switch");
+      // The full-screen game that loses the focus waits: no turn, no frame, until the focus is back.
+      await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+      await settle(page).catch(() => {});
+      const still = await page.evaluate(() => window.skeletonPage.frames);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await page.evaluate(() => window.skeletonPage.frames), still, "a suspended game draws nothing");
+      await page.evaluate(() => window.dispatchEvent(new FocusEvent("focus")));
+      await settle(page);
       await page.evaluate(() => document.exitFullscreen());
       await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000});
     }
