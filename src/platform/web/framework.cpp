@@ -11,6 +11,7 @@
 #include "platform/common/handlers.h"
 #include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
+#include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/web/web.h"
@@ -157,9 +158,7 @@ void finishLoop()
     Web& w = state();
     if (w.frameShown)
         presentFrame(*w.current);
-    stopGame();
-    std::fflush(nullptr);
-    std::_Exit(0);
+    endProgram(exitNormal);
 }
 
 // Every scripted turn at once, on the real clock; the last frame is shown.
@@ -430,9 +429,7 @@ void abortWithMessage(const char* text)
     if (std::strlen(text) == 0 || text[std::strlen(text) - 1] != '\n')
         std::fputc('\n', stderr);
     pageShowFatal(text);
-    stopGame();
-    std::fflush(nullptr);
-    std::_Exit(1);
+    endProgram(exitFatal);
 }
 
 int32_t keyHeld(int32_t scanCode)
