@@ -111,3 +111,16 @@ test("level files chosen with the page's file picker are played", async () => {
     await page.close();
   }
 });
+
+test("a malformed replay script is refused with its line, as skeleton-replay refuses it", async () => {
+  writeFileSync(path.join(env.scratch, "bad.txt"), "10 up\nten left\n");
+  const page = await openPage(env, "?script=t/bad.txt");
+  try {
+    await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
+    const state = await pageState(page);
+    assert.equal(state.exitCode, 64);
+    assert.match(state.message, /bad\.txt:2: /);
+  } finally {
+    await page.close();
+  }
+});
