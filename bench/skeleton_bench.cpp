@@ -44,11 +44,13 @@ namespace {
 
 constexpr const char* usage =
     "usage: skeleton-bench [--data DIR] [--pairs N] [--no-callgrind] [--no-scaling] [--wall-shot FILE]\n"
+    "                      [--only SECTION]\n"
     "  --data DIR       the game folder of the walk (default: the classic level)\n"
     "  --pairs N        A B pairs behind every ratio, at least 5 (default 7)\n"
     "  --no-callgrind   leave out the instruction counts\n"
     "  --no-scaling     leave out the tables of growing worlds\n"
     "  --wall-shot FILE save the full-screen wall frame as a PNG\n"
+    "  --only SECTION   one part of the table: steps, walls, crowds, kernels, display, scaling\n"
     "  --help, --version\n";
 
 struct Options {
@@ -58,6 +60,7 @@ struct Options {
     std::string bspc = BENCH_BSPC;
     std::string sourceDir = BENCH_SOURCE_DIR;
     std::string wallShot;   // where to save the full-screen wall frame, if anywhere
+    std::string only;       // one section of the table, or all when empty
     int32_t pairs = 7;
     bool callgrind = true;
     bool scaling = true;
@@ -882,6 +885,63 @@ void printScaling(const Options& options, const fs::path& work)
     }
 }
 
+void stepsSection(const Options& options, const Script& walk, const fs::path& work)
+{
+    std::vector<DetailRow> rows;
+    for (const int32_t detail : {1, 2, 4})
+        rows.push_back(measureDetail(walk, detail, 5));
+    if (options.callgrind && run("valgrind --version"))
+        for (DetailRow& row : rows)
+            callgrindInstructions(options, row, work);
+    printSteps(rows, walk);
+}
+
+void wallSection(const Options& options, const fs::path& work)
+{
+    // One robot, standing behind the player, so that the game runs.
+    const fs::path wallDir = work / "wall-frame";
+    copyAssets(options, wallDir, true);
+    {
+        std::ofstream robots(wallDir / "gegner.dat");
+        robots << "1\n";
+        writeStanding(robots, 75, 20);
+    }
+    const WallPath best = wallPath();
+    std::vector<WallFrameRow> wallRows;
+    for (const WallPath path : {WallPath::plain, WallPath::sse2, WallPath::avx2})
+        if (wallPathAvailable(path))
+            for (const int32_t detail : {1, 2})
+                wallRows.push_back(measureWallFrame(path, detail, options.pairs, wallDir,
+                                                    path == best && detail == 1 ? options.wallShot : ""));
+    useWallPath(best);
+    printWallFrames(wallRows, options.pairs);
+}
+
+void crowdSection(const Options& options, const Script& walk, const fs::path& work)
+{
+    std::vector<CrowdRow> crowds;
+    struct CrowdScene {
+        const char* name;
+        bool massed;
+    };
+    for (const CrowdScene scene : {CrowdScene{"walk, robots spread through the level", false},
+                                   CrowdScene{"field of robots standing in view, swaying", true}}) {
+        const fs::path many = work / (std::string(scene.massed ? "field" : "lanes") + "-1000");
+        const fs::path few = work / (std::string(scene.massed ? "field" : "lanes") + "-10");
+        for (const auto& [dir, count] : {std::pair{many, 1000}, std::pair{few, 10}}) {
+            copyAssets(options, dir, true);
+            if (scene.massed)
+                writeStandingField(dir / "gegner.dat", count);
+            else
+                writeSpreadRobots(dir / "gegner.dat", count);
+        }
+        const Script script = scene.massed ? scriptOf(swayScript()) : walk;
+        for (const int32_t detail : {1, 2})
+            crowds.push_back(measureCrowd(scene.name, script, detail, many, few, options.pairs));
+    }
+    printCrowds(crowds, options.pairs);
+}
+
 bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -890,6 +950,13 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.callgrind = false;
         } else if (word == "--no-scaling") {
             options.scaling = false;
+        } else if (word == "--only" && i + 1 < argc) {
+            options.only = argv[++i];
+            const char* const sections[] = {"steps", "walls", "crowds", "kernels", "display", "scaling"};
+            if (std::find(std::begin(sections), std::end(sections), options.only) == std::end(sections)) {
+                std::fprintf(stderr, "skeleton-bench: no section '%s'\n%s", options.only.c_str(), usage);
+                return false;
+            }
         } else if (word == "--wall-shot" && i + 1 < argc) {
             options.wallShot = fs::absolute(argv[++i]).string();
         } else if (word == "--data" && i + 1 < argc) {
@@ -940,60 +1007,24 @@ int main(int argc, char** argv)
         return 66;
     }
     startGame();
-    std::vector<DetailRow> rows;
-    for (const int32_t detail : {1, 2, 4})
-        rows.push_back(measureDetail(walk, detail, 5));
-    if (options.callgrind && run("valgrind --version"))
-        for (DetailRow& row : rows)
-            callgrindInstructions(options, row, work);
-    printSteps(rows, walk);
-
-    // One robot, standing behind the player, so that the game runs.
-    const fs::path wallDir = work / "wall-frame";
-    copyAssets(options, wallDir, true);
-    {
-        std::ofstream robots(wallDir / "gegner.dat");
-        robots << "1\n";
-        writeStanding(robots, 75, 20);
-    }
-    const WallPath best = wallPath();
-    std::vector<WallFrameRow> wallRows;
-    for (const WallPath path : {WallPath::plain, WallPath::sse2, WallPath::avx2})
-        if (wallPathAvailable(path))
-            for (const int32_t detail : {1, 2})
-                wallRows.push_back(measureWallFrame(path, detail, pairs, wallDir,
-                                                    path == best && detail == 1 ? options.wallShot : ""));
-    useWallPath(best);
-    printWallFrames(wallRows, pairs);
-
-    std::vector<CrowdRow> crowds;
-    struct CrowdScene {
-        const char* name;
-        bool massed;
+    const auto wanted = [&options](const char* section) {
+        return options.only.empty() || options.only == section;
     };
-    for (const CrowdScene scene : {CrowdScene{"walk, robots spread through the level", false},
-                                   CrowdScene{"field of robots standing in view, swaying", true}}) {
-        const fs::path many = work / (std::string(scene.massed ? "field" : "lanes") + "-1000");
-        const fs::path few = work / (std::string(scene.massed ? "field" : "lanes") + "-10");
-        for (const auto& [dir, count] : {std::pair{many, 1000}, std::pair{few, 10}}) {
-            copyAssets(options, dir, true);
-            if (scene.massed)
-                writeStandingField(dir / "gegner.dat", count);
-            else
-                writeSpreadRobots(dir / "gegner.dat", count);
-        }
-        const Script script = scene.massed ? scriptOf(swayScript()) : walk;
-        for (const int32_t detail : {1, 2})
-            crowds.push_back(measureCrowd(scene.name, script, detail, many, few, pairs));
+    if (wanted("steps"))
+        stepsSection(options, walk, work);
+    if (wanted("walls"))
+        wallSection(options, work);
+    if (wanted("crowds"))
+        crowdSection(options, walk, work);
+    if (wanted("kernels")) {
+        if (chdir(options.data.c_str()) == 0)
+            newGame(2);
+        printKernels(measureKernels(pairs));
+        std::printf("\nTimedemo of the walk: %s\n", timedemo(options).c_str());
     }
-    printCrowds(crowds, pairs);
-
-    if (chdir(options.data.c_str()) == 0)
-        newGame(2);
-    printKernels(measureKernels(pairs));
-    std::printf("\nTimedemo of the walk: %s\n", timedemo(options).c_str());
-    displayRow(options);
-    if (options.scaling)
+    if (wanted("display"))
+        displayRow(options);
+    if (options.scaling && wanted("scaling"))
         printScaling(options, work);
     std::error_code ignored;
     fs::remove_all(work, ignored);
