@@ -821,7 +821,8 @@ void printWallFrames(const std::vector<WallFrameRow>& rows, int32_t pairs)
     std::printf("\nFull-screen wall frame against the plain 16.16 fill of the same pixels\n");
     std::printf("(6.5 from the start room's north wall; %" PRId64 " wall pixels at detail 1;\n",
                 rows.empty() ? int64_t{0} : rows.front().pixels);
-    std::printf(" %d A B pairs of 20 frames each; median [lowest-highest] of the pair ratios)\n", pairs);
+    std::printf(" %d A B pairs of 20 frames each; median [lowest-highest] of the pair ratios;\n", pairs);
+    std::printf(" the game paints its walls by the %s path)\n", wallPathName(wallPath()));
     std::printf("  %-6s %-6s %-24s %-24s %-18s %-18s\n", "path", "detail", "frame", "clear + fill", "frame / fill",
                 "painting / fill");
     for (const WallFrameRow& r : rows)

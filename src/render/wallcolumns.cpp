@@ -59,11 +59,11 @@ int32_t plainRowsEnd(int32_t rowTop, int32_t rowBottom, double height)
     return static_cast<int32_t>(std::min<int64_t>(end, rowBottom));
 }
 
+// SSE2 where it is built. The AVX2 kernel paints the same bytes but, with
+// its eight columns a group, no faster on the processors we measured: it is
+// there to be chosen and compared, not taken by default.
 WallPath bestPath()
 {
-    if (wallPathAvailable(WallPath::avx2)) {
-        return WallPath::avx2;
-    }
     return wallPathAvailable(WallPath::sse2) ? WallPath::sse2 : WallPath::plain;
 }
 

@@ -57,7 +57,8 @@ enum class WallPath : int32_t { plain, sse2, avx2 };
 
 // Whether this build has the path and this processor can run it.
 bool wallPathAvailable(WallPath path);
-// The path the draw uses: the fastest available one unless chosen.
+// The path the draw uses: SSE2 where the build has it, else the plain loop,
+// unless another is chosen.
 WallPath wallPath();
 // Chooses the path (for tests and the benchmark); an unavailable path
 // leaves the choice as it was and returns false.

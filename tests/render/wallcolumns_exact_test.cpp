@@ -208,19 +208,16 @@ INSTANTIATE_TEST_SUITE_P(Paths, WallColumnsExactTest,
                              return std::string(wallPathName(info.param));
                          });
 
-// The draw takes the fastest path there is; a build with the plain walls
-// only has the plain loop.
-TEST(WallPaths, TheDrawUsesTheFastestPathAvailable)
+// The draw takes the SSE2 kernel where the build has it; a build with the
+// plain walls only has the plain loop.
+TEST(WallPaths, TheDrawUsesTheSse2KernelWhereBuilt)
 {
 #if defined(SKELETON_PLAIN_WALLS)
     EXPECT_FALSE(wallPathAvailable(WallPath::sse2));
     EXPECT_FALSE(wallPathAvailable(WallPath::avx2));
     EXPECT_EQ(wallPath(), WallPath::plain);
 #else
-    const WallPath best = wallPathAvailable(WallPath::avx2)   ? WallPath::avx2
-                          : wallPathAvailable(WallPath::sse2) ? WallPath::sse2
-                                                              : WallPath::plain;
-    EXPECT_EQ(wallPath(), best);
+    EXPECT_EQ(wallPath(), wallPathAvailable(WallPath::sse2) ? WallPath::sse2 : WallPath::plain);
 #endif
     EXPECT_TRUE(wallPathAvailable(WallPath::plain));
 }
