@@ -256,11 +256,11 @@ double frameNsOnce(const Script& script, int32_t detail)
 
 struct DetailRow {
     int32_t detail = 0;
-    Spread frameNs;                                  // drawFrame, per frame
+    Spread frameNs;                                          // drawFrame, per frame
     std::vector<double> stepNs[runningFrameStepCount + 1];   // [0] the clear, then the steps; per run
     bool samePixels = false;
-    double instructions = -1;                         // per frame, without the clear
-    double clearInstructions = -1;                    // the clear's own count, per frame
+    double instructions = -1;        // per frame, without the clear
+    double clearInstructions = -1;   // the clear's own count, per frame
 };
 
 DetailRow measureDetail(const Script& walk, int32_t detail, int32_t runs)
@@ -271,9 +271,12 @@ DetailRow measureDetail(const Script& walk, int32_t detail, int32_t runs)
     std::vector<double> frames;
     for (int32_t run = 0; run < runs; ++run) {
         // The first run compares the pixels; the others only time.
-        frames.push_back(walkScript(walk, detail, [] { drawFrame(); }, run == 0 ? &real : nullptr) / framesOf(walk));
+        frames.push_back(walkScript(
+                             walk, detail, [] { drawFrame(); }, run == 0 ? &real : nullptr) /
+                         framesOf(walk));
         StepTimes t;
-        walkScript(walk, detail, [&t] { drawFrameBySteps(t); }, run == 0 ? &staged : nullptr);
+        walkScript(
+            walk, detail, [&t] { drawFrameBySteps(t); }, run == 0 ? &staged : nullptr);
         row.stepNs[0].push_back(t.clearNs / static_cast<double>(t.frames));
         for (int32_t i = 0; i < runningFrameStepCount; ++i)
             row.stepNs[i + 1].push_back(t.ns[i] / static_cast<double>(t.frames));
@@ -294,8 +297,11 @@ std::string scriptText(const Script& script, int64_t maxTurns, const std::string
             break;
         text += std::to_string(n);
         for (const int32_t code : line.held)
-            text += code == keyUp ? " up" : code == keyDown ? " down" : code == keyLeft ? " left"
-                                                                        : code == keyRight ? " right" : " fire";
+            text += code == keyUp      ? " up"
+                    : code == keyDown  ? " down"
+                    : code == keyLeft  ? " left"
+                    : code == keyRight ? " right"
+                                       : " fire";
         for (const int32_t code : line.presses)
             if (code == 'g')
                 text += " +g";
@@ -333,9 +339,9 @@ void callgrindInstructions(const Options& options, DetailRow& row, const fs::pat
     const std::string presses = row.detail == 1 ? "1 +t +t\n" : row.detail == 4 ? "1 +t\n" : "1\n";
     constexpr int64_t turns = 200;
     std::ofstream(script) << scriptText(loadScript(options.walk), turns - 1, presses);
-    const std::string command = "valgrind --tool=callgrind --toggle-collect='drawFrame*' --callgrind-out-file='" +
-                                out.string() + "' '" + options.replay + "' --data '" + options.data + "' '" +
-                                script.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "valgrind --tool=callgrind --toggle-collect='drawFrame*' --callgrind-out-file='" + out.string() +
+        "' '" + options.replay + "' --data '" + options.data + "' '" + script.string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return;
     double total = -1;
@@ -344,7 +350,9 @@ void callgrindInstructions(const Options& options, DetailRow& row, const fs::pat
         if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
             total = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
     std::string listing;
-    std::FILE* pipe = popen(("callgrind_annotate --inclusive=yes --threshold=100 '" + out.string() + "' 2>/dev/null").c_str(), "r");
+    std::FILE* pipe = popen(
+        ("callgrind_annotate --inclusive=yes --threshold=100 '" + out.string() + "' 2>/dev/null").c_str(),
+        "r");
     if (pipe != nullptr) {
         char buffer[4096];
         while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
@@ -360,8 +368,8 @@ void callgrindInstructions(const Options& options, DetailRow& row, const fs::pat
 
 std::string timedemo(const Options& options)
 {
-    const std::string command =
-        "'" + options.replay + "' --data '" + options.data + "' --timedemo '" + options.walk + "' 2>/dev/null";
+    const std::string command = "'" + options.replay + "' --data '" + options.data + "' --timedemo '" +
+                                options.walk + "' 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return "not run";
@@ -385,7 +393,8 @@ bool run(const std::string& command)
 void copyAssets(const Options& options, const fs::path& dir, bool withLevel)
 {
     fs::create_directories(dir);
-    for (const char* name : {"wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm", "test.bsp", "gegner.dat"})
+    for (const char* name :
+         {"wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm", "test.bsp", "gegner.dat"})
         if (withLevel || std::strcmp(name, "test.bsp") != 0)
             fs::copy_file(fs::path(options.data) / name, dir / name, fs::copy_options::overwrite_existing);
 }
@@ -393,8 +402,10 @@ void copyAssets(const Options& options, const fs::path& dir, bool withLevel)
 // A ring: back and forth over 20 units, closing smoothly.
 void writeRing(std::ostream& out, double x, double y)
 {
-    const int32_t x1 = static_cast<int32_t>(x) - 10, x2 = static_cast<int32_t>(x) + 10, yi = static_cast<int32_t>(y);
-    out << "2\n" << x1 << ' ' << yi << ' ' << (x2 + x1) << ' ' << (2 * yi) << " 0 0\n"
+    const int32_t x1 = static_cast<int32_t>(x) - 10, x2 = static_cast<int32_t>(x) + 10,
+                  yi = static_cast<int32_t>(y);
+    out << "2\n"
+        << x1 << ' ' << yi << ' ' << (x2 + x1) << ' ' << (2 * yi) << " 0 0\n"
         << x2 << ' ' << yi << ' ' << (x1 + x2) << ' ' << (2 * yi) << " 0 0\n";
 }
 
@@ -411,11 +422,11 @@ void writeSpreadRobots(const fs::path& path, int32_t count)
         double x1, x2, y;
     };
     const Lane lanes[] = {
-        {175, 375, 305},     // the corridor to the hall
-        {430, 700, 258},     // the hall, south of the middle column
-        {485, 655, 440},     // the hall, north part
-        {50, 1270, 625},     // the gallery, south of the colonnade
-        {50, 1270, 695},     // the gallery, north of it
+        {175, 375, 305},   // the corridor to the hall
+        {430, 700, 258},   // the hall, south of the middle column
+        {485, 655, 440},   // the hall, north part
+        {50, 1270, 625},   // the gallery, south of the colonnade
+        {50, 1270, 695},   // the gallery, north of it
     };
     constexpr int32_t laneCount = 5;
     std::ofstream out(path);
@@ -492,7 +503,8 @@ std::vector<FillColumn> paintedWallColumns(int64_t* pixels)
     std::vector<FillColumn> columns;
     *pixels = 0;
     for (WallPiece* piece : pieces) {
-        const int32_t n = gatherColumns(*piece, wallDetailStep(gameState.detailLevel), *gameState.wallTexture, jobs.data());
+        const int32_t n =
+            gatherColumns(*piece, wallDetailStep(gameState.detailLevel), *gameState.wallTexture, jobs.data());
         for (int32_t i = 0; i < n; ++i) {
             const ColumnJob& job = jobs[i];
             for (int32_t c = 0; c < job.width; ++c) {
@@ -534,8 +546,8 @@ struct WallFrameRow {
     WallPath path = WallPath::plain;
     int32_t detail = 1;
     int64_t pixels = 0;
-    PairResult frameToFill;     // the whole frame against clear + fill
-    PairResult paintToFill;     // the painting step alone against the fill alone
+    PairResult frameToFill;   // the whole frame against clear + fill
+    PairResult paintToFill;   // the painting step alone against the fill alone
 };
 
 // Frames at the full-screen wall place, through the game's steps.
@@ -785,8 +797,10 @@ void displayRow(const Options& options)
 
 void printSteps(const std::vector<DetailRow>& rows, const Script& walk)
 {
-    std::printf("Frame cost on the classic level along the walk (%s, %.0f frames),\n", BENCH_WALK_NAME, framesOf(walk));
-    std::printf("the game's own frame steps; medians of %zu runs, us per frame\n", rows.front().stepNs[0].size());
+    std::printf("Frame cost on the classic level along the walk (%s, %.0f frames),\n", BENCH_WALK_NAME,
+                framesOf(walk));
+    std::printf("the game's own frame steps; medians of %zu runs, us per frame\n",
+                rows.front().stepNs[0].size());
     std::printf("  %-24s", "");
     for (const DetailRow& r : rows)
         std::printf("  %-22s", ("detail " + std::to_string(r.detail)).c_str());
@@ -813,7 +827,8 @@ void printSteps(const std::vector<DetailRow>& rows, const Script& walk)
             std::printf("  %-22s", (std::to_string(r.clearInstructions / 1e6).substr(0, 5) + "M").c_str());
         else
             std::printf("  %-22s", "n/a");
-    std::printf("\n  (valgrind counts the clear's memset byte by byte: its count says nothing of its cost)\n");
+    std::printf(
+        "\n  (valgrind counts the clear's memset byte by byte: its count says nothing of its cost)\n");
 }
 
 void printWallFrames(const std::vector<WallFrameRow>& rows, int32_t pairs)
@@ -823,8 +838,8 @@ void printWallFrames(const std::vector<WallFrameRow>& rows, int32_t pairs)
                 rows.empty() ? int64_t{0} : rows.front().pixels);
     std::printf(" %d A B pairs of 20 frames each; median [lowest-highest] of the pair ratios;\n", pairs);
     std::printf(" the game paints its walls by the %s path)\n", wallPathName(wallPath()));
-    std::printf("  %-6s %-6s %-24s %-24s %-18s %-18s\n", "path", "detail", "frame", "clear + fill", "frame / fill",
-                "painting / fill");
+    std::printf("  %-6s %-6s %-24s %-24s %-18s %-18s\n", "path", "detail", "frame", "clear + fill",
+                "frame / fill", "painting / fill");
     for (const WallFrameRow& r : rows)
         std::printf("  %-6s %-6d %-24s %-24s %-18s %-18s\n", wallPathName(r.path), r.detail,
                     showUs(r.frameToFill.a).c_str(), showUs(r.frameToFill.b).c_str(),
@@ -834,7 +849,8 @@ void printWallFrames(const std::vector<WallFrameRow>& rows, int32_t pairs)
 void printCrowds(const std::vector<CrowdRow>& rows, int32_t pairs)
 {
     std::printf("\nCrowds: 1000 robots against 10 (%d A B pairs of whole runs)\n", pairs);
-    std::printf("  %-40s %-6s %-24s %-24s %-18s\n", "scene", "detail", "1000 robots", "10 robots", "1000 / 10");
+    std::printf("  %-40s %-6s %-24s %-24s %-18s\n", "scene", "detail", "1000 robots", "10 robots",
+                "1000 / 10");
     for (const CrowdRow& r : rows)
         std::printf("  %-40s %-6d %-24s %-24s %-18s\n", r.scene.c_str(), r.detail, showUs(r.many.a).c_str(),
                     showUs(r.many.b).c_str(), showRatio(r.many.ratio).c_str());
@@ -844,14 +860,15 @@ void printKernels(const Kernels& k)
 {
     std::printf("\nKernels (medians)\n");
     std::printf("  %-58s %s\n", "clear alone (clearFrame: memset of the frame)", showUs(k.clearNs).c_str());
-    std::printf("  %-58s %s\n", "8-bit -> 32-bit conversion of showFrame (256-entry table)", showUs(k.convertNs).c_str());
+    std::printf("  %-58s %s\n", "8-bit -> 32-bit conversion of showFrame (256-entry table)",
+                showUs(k.convertNs).c_str());
 }
 
 void printScaling(const Options& options, const fs::path& work)
 {
     std::printf("\nScaling with walls (generated plans, a full turn on the spot at (50, 50))\n");
-    std::printf("  %8s %8s %14s %14s %12s %14s %10s\n", "walls", "nodes", "d1 frame us", "d2 frame us", "reset ms",
-                "reset us/node", "peak MB");
+    std::printf("  %8s %8s %14s %14s %12s %14s %10s\n", "walls", "nodes", "d1 frame us", "d2 frame us",
+                "reset ms", "reset us/node", "peak MB");
     for (const int64_t walls : {100, 1000, 10000, 100000}) {
         const fs::path dir = work / ("walls-" + std::to_string(walls));
         copyAssets(options, dir, false);
@@ -869,9 +886,11 @@ void printScaling(const Options& options, const fs::path& work)
                     r.resetMs * 1000 / static_cast<double>(nodes), r.peakKb / 1024.0);
     }
     for (const bool massed : {false, true}) {
-        std::printf(massed ? "\nScaling with robots massed in view (standing in the start room, the player swaying)\n"
-                           : "\nScaling with robots spread through the level (on lanes along the walk)\n");
-        std::printf("  %8s %14s %14s %12s %10s\n", "robots", "d1 frame us", "d2 frame us", "reset ms", "peak MB");
+        std::printf(
+            massed ? "\nScaling with robots massed in view (standing in the start room, the player swaying)\n"
+                   : "\nScaling with robots spread through the level (on lanes along the walk)\n");
+        std::printf("  %8s %14s %14s %12s %10s\n", "robots", "d1 frame us", "d2 frame us", "reset ms",
+                    "peak MB");
         for (const int32_t robots : {1, 10, 100, 1000}) {
             const fs::path dir = work / ((massed ? "massed-" : "spread-") + std::to_string(robots));
             copyAssets(options, dir, true);
@@ -880,8 +899,8 @@ void printScaling(const Options& options, const fs::path& work)
             else
                 writeSpreadRobots(dir / "gegner.dat", robots);
             const ScaleResult r = inChild(dir, massed ? "sway" : "walk");
-            std::printf("  %8d %14.1f %14.1f %12.2f %10.1f\n", robots, r.frameNs[0] / 1000, r.frameNs[1] / 1000,
-                        r.resetMs, r.peakKb / 1024.0);
+            std::printf("  %8d %14.1f %14.1f %12.2f %10.1f\n", robots, r.frameNs[0] / 1000,
+                        r.frameNs[1] / 1000, r.resetMs, r.peakKb / 1024.0);
         }
     }
 }
@@ -976,7 +995,7 @@ bool parseOptions(int argc, char** argv, Options& options)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -17,12 +17,12 @@
 #endif
 
 #include "platform/frame.h"
-#include "render/drawable.h"
-#include "render/robotfaces.h"
-#include "render/wallcolumns.h"
 #include "records/robot.h"
 #include "records/screen.h"
 #include "records/state.h"
+#include "render/drawable.h"
+#include "render/robotfaces.h"
+#include "render/wallcolumns.h"
 
 bool lastPainterPainting = true;
 LastPainterCounts lastPainterCounts;
@@ -151,8 +151,8 @@ void setPiece(Pieces& p, int32_t i, int32_t top, int32_t bottom)
 // Takes the rows top..bottom of column x. Those not taken before are left
 // in above and below (entry i) to be painted; a column whose taken rows fall
 // apart is painted here, bit by bit.
-void takeUntaken(const RobotTarget& out, int32_t x, int32_t top, int32_t bottom, uint8_t colour, Pieces& above,
-                 Pieces& below, int32_t i)
+void takeUntaken(const RobotTarget& out, int32_t x, int32_t top, int32_t bottom, uint8_t colour,
+                 Pieces& above, Pieces& below, int32_t i)
 {
     noPiece(above, i);
     noPiece(below, i);
@@ -190,7 +190,8 @@ void takeUntaken(const RobotTarget& out, int32_t x, int32_t top, int32_t bottom,
 // Sixteen columns at a time row by row where the frame is one byte a pixel:
 // each row of the block is read, the piece's pixels replaced, and written
 // back, so a big face costs a store per sixteen pixels, not per pixel.
-void paintPieces(const RobotTarget& out, int32_t first, int32_t count, const Pieces& p, const uint8_t* colours)
+void paintPieces(const RobotTarget& out, int32_t first, int32_t count, const Pieces& p,
+                 const uint8_t* colours)
 {
     int32_t i = 0;
 #if defined(__SSE2__)
@@ -212,11 +213,14 @@ void paintPieces(const RobotTarget& out, int32_t first, int32_t count, const Pie
             uint8_t* row = out.pixels + lo * out.pitch + first + i;
             for (int32_t y = lo; y <= hi; ++y, row += out.pitch) {
                 const __m128i at = _mm_set1_epi16(static_cast<int16_t>(y));
-                const __m128i outside0 = _mm_or_si128(_mm_cmpgt_epi16(top0, at), _mm_cmpgt_epi16(at, bottom0));
-                const __m128i outside1 = _mm_or_si128(_mm_cmpgt_epi16(top1, at), _mm_cmpgt_epi16(at, bottom1));
+                const __m128i outside0 =
+                    _mm_or_si128(_mm_cmpgt_epi16(top0, at), _mm_cmpgt_epi16(at, bottom0));
+                const __m128i outside1 =
+                    _mm_or_si128(_mm_cmpgt_epi16(top1, at), _mm_cmpgt_epi16(at, bottom1));
                 const __m128i keep = _mm_packs_epi16(outside0, outside1);
                 const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-                const __m128i painted = _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, colour));
+                const __m128i painted =
+                    _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, colour));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(row), painted);
             }
         }
@@ -270,7 +274,8 @@ bool whollyTaken(const Robot* robot)
 
 // The robot's faces backwards from the last painted, each column's rows
 // only where nothing later paints them.
-void paintRobotBackwards(const Robot* robot, const bool away[faceCount], const RobotTarget& out, FaceColumns& face)
+void paintRobotBackwards(const Robot* robot, const bool away[faceCount], const RobotTarget& out,
+                         FaceColumns& face)
 {
     static Pieces above;
     static Pieces below;
@@ -311,7 +316,7 @@ void drawEach(Drawable* first)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void sizePaintSequence(int64_t drawables)
 {
