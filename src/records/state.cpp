@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/exit.h"
 #include "records/robot.h"
 
 Player player;
@@ -24,7 +25,7 @@ namespace {
 [[noreturn]] void outOfMemory()
 {
     std::fputs("Out of memory\n", stderr);
-    std::exit(1);
+    endProgram(exitFatal);
 }
 
 const bool outOfMemoryHandlerSet = (std::set_new_handler(outOfMemory), true);

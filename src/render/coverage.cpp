@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/exit.h"
 #include "records/angles.h"
 #include "records/bspnode.h"
 #include "records/screen.h"
@@ -47,7 +48,7 @@ CoverageSpan* takeSpan()
 {
     CoverageSpan* span = gameState.coverageSpanCursor;
     if (span == nullptr) {
-        std::exit(3);   // more spans than the pool holds: nothing is printed
+        endProgram(exitCoverageSpanPool);   // more spans than the pool holds: nothing is printed
     }
     gameState.coverageSpanCursor = span->poolNext;
     return span;

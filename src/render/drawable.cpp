@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/exit.h"
 #include "records/state.h"
 
 Drawable* rangeTreeRoot = nullptr;
@@ -18,7 +19,7 @@ WallPiece* makeWallPiece(int32_t xStart, int32_t xEnd, int32_t bottomStart, int3
 {
     WallPiece* piece = gameState.wallPieceCursor;
     if (piece == nullptr) {
-        std::exit(2);   // more pieces than the pool holds: nothing is printed
+        endProgram(exitWallPiecePool);   // more pieces than the pool holds: nothing is printed
     }
     gameState.wallPieceCursor = piece->poolNext;
 

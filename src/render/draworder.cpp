@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "platform/exit.h"
 #include "records/bspnode.h"
 #include "records/robot.h"
 #include "records/state.h"
@@ -122,7 +123,7 @@ void addDrawLink(Drawable* a, Drawable* b)
 {
     DrawLink* link = gameState.drawLinkCursor;
     if (link == nullptr) {
-        std::exit(4);   // more links than the pool holds: nothing is printed
+        endProgram(exitDrawLinkPool);   // more links than the pool holds: nothing is printed
     }
     gameState.drawLinkCursor = link->poolNext;
     link->target = b;

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "records/screen.h"
+
 struct Robot;
 
 // Fills viewVertices and screenVertices and sets firstX and lastX.
@@ -32,8 +34,8 @@ struct ColumnRun {
 struct FaceColumns {
     int32_t first = 0;
     int32_t count = 0;
-    ColumnRun runs[640];
-    uint8_t colours[640];
+    ColumnRun runs[screenWidth];
+    uint8_t colours[screenWidth];
 };
 
 // What fillFaceColumns paints, without painting it; returns the count.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/sound.h"
@@ -152,7 +153,7 @@ int32_t startUp(int32_t argc, const char* const* argv)
     registerHandlers();                                        // 4
     DisplayMode mode;
     if (findDisplayMode(&mode, screenWidth, screenHeight, 8) == 0)              // 5
-        return 0;
+        return exitNormal;
     if (setDisplayMode(mode, 0, 2, 1) == 0)                    // 6
         abortWithMessage(errorText(takeLastError()));
     startSound();                                              // 7

@@ -1,7 +1,10 @@
 // The game program: the game on the SDL platform.
+#include "platform/exit.h"
 #include "shell/game.h"
 
 int main(int argc, char** argv)
 {
-    return runGame(argc, argv);
+    // Every end, the normal one too, goes through the platform's shutdown:
+    // the window close leaves the loop with the laugh still playing.
+    endProgram(runGame(argc, argv));
 }

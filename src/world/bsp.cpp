@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/exit.h"
 #include "world/textscan.h"
 
 namespace {
@@ -160,7 +161,7 @@ BspNode* readBspFile()
     std::FILE* file = std::fopen(levelFileName, "r");
     if (file == nullptr) {
         std::fputs("Could not open BSP-File\n", stderr);
-        std::exit(1);
+        endProgram(exitFatal);
     }
     BspNode* root = nullptr;
     std::string error;
@@ -168,7 +169,7 @@ BspNode* readBspFile()
     std::fclose(file);
     if (!ok) {
         std::fputs(error.c_str(), stderr);
-        std::exit(1);
+        endProgram(exitFatal);
     }
     return root;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/exit.h"
 #include "records/angles.h"
 #include "records/palette.h"
 #include "records/state.h"
@@ -166,8 +167,7 @@ void loadRobots()
     std::FILE* file = std::fopen(robotFileName, "r");
     if (file == nullptr) {
         std::fputs("Could not open gegner.dat\n", stdout);
-        std::fflush(stdout);
-        std::exit(3);
+        endProgram(exitRobotFile);
     }
     RobotSet robots;
     std::string error;
@@ -175,7 +175,7 @@ void loadRobots()
     std::fclose(file);
     if (!ok) {
         std::fputs(error.c_str(), stderr);
-        std::exit(3);
+        endProgram(exitRobotFile);
     }
     gameState.robotsLeft = robots.count;
     gameState.robotsTotal = robots.count;

@@ -201,4 +201,4 @@ TEST_F(BotTest, GodModeKeepsLife)
     EXPECT_EQ(r.script.rfind("1 +g", 0), 0u) << r.script.substr(0, 40);
 }
 
-}  // namespace
+}   // namespace

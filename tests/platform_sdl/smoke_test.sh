@@ -47,6 +47,8 @@ Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$tmp/displayfd" >"$tmp
 pids+=($!)
 display=$(timeout 10 head -1 "$tmp/displayfd")
 [ -n "$display" ] || fail "Xvfb did not start"
+# The test chooses its own drivers, whatever the caller's environment says.
+unset SDL_VIDEODRIVER
 export DISPLAY=:$display SDL_AUDIODRIVER=dummy
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
 if [ $withWm = 1 ]; then

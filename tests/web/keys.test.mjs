@@ -13,17 +13,21 @@ before(async () => { env = await startSite(); });
 after(async () => { await env.close(); });
 
 // Drops these files on the page as a player drops the files of a folder.
-async function dropFiles(page, files) {
+// Drops these files on the page as a player drops the files of a folder,
+// `times` times in a row.
+async function dropFiles(page, files, times = 1) {
   const encoded = Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes).toString("base64")]);
-  await page.evaluate((list) => {
-    const transfer = new DataTransfer();
-    for (const [name, data] of list) {
-      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-      transfer.items.add(new File([bytes], name));
+  await page.evaluate((list, n) => {
+    for (let i = 0; i < n; ++i) {
+      const transfer = new DataTransfer();
+      for (const [name, data] of list) {
+        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], name));
+      }
+      document.getElementById("view").dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true,
+                                                                            cancelable: true}));
     }
-    document.getElementById("view").dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true,
-                                                                          cancelable: true}));
-  }, encoded);
+  }, encoded, times);
 }
 
 async function hold(page, key, ms) {
@@ -121,6 +125,25 @@ test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", 
     await page.click("#again");
     await waitFor(page, (n) => window.skeletonPage.state === "running" && window.skeletonPage.frames > n + 5,
                   "the new game", 20000, frames);
+  } finally {
+    await page.close();
+  }
+});
+
+test("a level dropped while another loads: only the last one runs and takes the keys", async () => {
+  const page = await openPage(env, "");
+  try {
+    await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+    const level = {"test.bsp": readFileSync(path.join(root, "data", "test.bsp")), "gegner.dat": readFileSync(path.join(root, "data", "gegner.dat"))};
+    await dropFiles(page, level, 3);
+    await waitFor(page, () => window.skeletonPage.frames > 10 && window.skeletonPage.state === "running", "the game");
+    await page.keyboard.press("t");
+    await settle(page);
+    await settle(page);
+    assert.equal((await gameState(page)).detail, 4, "one game saw one t");
+    const stray = await page.evaluate(() => window.skeletonPage.strayFrames);
+    await settle(page);
+    assert.equal(await page.evaluate(() => window.skeletonPage.strayFrames), stray, "an earlier game still draws");
   } finally {
     await page.close();
   }

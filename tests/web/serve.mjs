@@ -52,5 +52,5 @@ if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.a
     process.exit(64);
   }
   const {url} = await serve([["/", site]], Number(port));
-  console.log(url);
+  console.log(`Serving ${site} on ${url} (Ctrl+C stops)`);
 }

@@ -59,3 +59,21 @@ test("while the audio waits for a key or click the page says so; a key starts it
     await page.close();
   }
 });
+
+test("?timedemo= runs a script's turns as fast as they go and reports them", async (t) => {
+  const page = await openPage(env, "?timedemo=scenes/walk.txt");
+  try {
+    await waitFor(page, () => window.skeletonPage.state === "finished", "the timedemo's end");
+    const {timedemo, status, trace} = await page.evaluate(() => ({timedemo: window.skeletonPage.timedemo,
+      status: document.getElementById("status").textContent, trace: window.skeletonPage.trace.length}));
+    const turns = (await import("node:fs")).readFileSync(new URL("../replay/scenes/walk.txt", import.meta.url), "utf8")
+      .split("\n").map((l) => l.replace(/#.*/, "").trim()).filter(Boolean)
+      .reduce((sum, l) => sum + Number(l.split(/\s+/)[0]), 0);
+    assert.equal(timedemo.turns, turns);
+    assert.match(status, /^\d+ turns in \d+ ms: \d+\.\d fps$/);
+    assert.equal(trace, 0, "no trace in a timedemo");
+    t.diagnostic(status);
+  } finally {
+    await page.close();
+  }
+});

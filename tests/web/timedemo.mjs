@@ -21,11 +21,12 @@ async function nativeRun(scene) {
 }
 
 async function browserRun(env, scene, variant) {
-  const page = await openPage(env, `?timedemo=scenes/${scene}${variant === "plain" ? "&plain" : ""}`);
+  const page = await openPage(env, `?timedemo=scenes/${scene}&runs=3${variant === "plain" ? "&plain" : ""}`);
   try {
-    await waitFor(page, () => window.skeletonPage.timedemo !== null, "the timedemo", 120000);
-    const {turns, ms} = await page.evaluate(() => window.skeletonPage.timedemo);
-    return ms / turns;
+    await waitFor(page, () => window.skeletonPage.state === "finished", "the timedemo", 120000);
+    const runs = await page.evaluate(() => window.skeletonPage.timedemos);
+    // The first run pays for compiling the hot code; the others are the game as it plays on.
+    return {first: runs[0].ms / runs[0].turns, warm: Math.min(...runs.slice(1).map((r) => r.ms / r.turns))};
   } finally {
     await page.close();
   }
@@ -34,16 +35,19 @@ async function browserRun(env, scene, variant) {
 const env = await startSite();
 try {
   for (const scene of scripts) {
-    const times = {native: [], simd: [], plain: []};
+    const times = {native: [], simd: [], plain: [], simdFirst: []};
     for (let round = 0; round < rounds; ++round) {
       times.native.push(await nativeRun(scene));
-      times.simd.push(await browserRun(env, scene, "simd"));
+      const simd = await browserRun(env, scene, "simd");
+      times.simd.push(simd.warm);
+      times.simdFirst.push(simd.first);
       times.native.push(await nativeRun(scene));
-      times.plain.push(await browserRun(env, scene, "plain"));
+      times.plain.push((await browserRun(env, scene, "plain")).warm);
     }
-    const n = median(times.native), s = median(times.simd), p = median(times.plain);
-    console.log(`${scene}: native ${n.toFixed(3)} ms/turn, browser SIMD ${s.toFixed(3)} ms/turn (${(s / n).toFixed(2)}x), ` +
-                `browser plain ${p.toFixed(3)} ms/turn (${(p / n).toFixed(2)}x); medians of ${rounds} rounds, alternating`);
+    const n = median(times.native), s = median(times.simd), p = median(times.plain), f = median(times.simdFirst);
+    console.log(`${scene}: native ${n.toFixed(3)} ms/turn; browser SIMD ${s.toFixed(3)} ms/turn (${(s / n).toFixed(2)}x), ` +
+                `its first run ${f.toFixed(3)} (${(f / n).toFixed(2)}x); browser plain ${p.toFixed(3)} ms/turn ` +
+                `(${(p / n).toFixed(2)}x); medians of ${rounds} rounds, alternating`);
   }
 } finally {
   await env.close();

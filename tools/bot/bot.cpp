@@ -13,27 +13,29 @@
 #include <queue>
 
 #include "platform/headless/headless.h"
+#include "records/state.h"
 #include "shell/game.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
 #include "world/bsp.h"
 #include "world/robots.h"
-#include "records/state.h"
 
 namespace {
 
-constexpr double cellSize = 8;        // the bot's map grid
-constexpr double clearance = 14;      // cells this far from every wall are open
-constexpr double exploreCell = 32;    // grid of places to have looked at
-constexpr double lookRange = 260;     // places nearer than this count as looked at
-constexpr double aimTolerance = 3.0;  // crosshair this close to the centre: on the robot (radius 4)
-constexpr int32_t headingSteps = 121; // headings 0, 3, ..., 360 as the turn keys reach them
-constexpr int32_t trailEvery = 4;     // turns between remembered positions
-constexpr int32_t memoryTurns = 600;  // a robot seen this long ago is still worth hunting
-constexpr int32_t staleTurns = 150;   // a place in sight not looked at for this long may hide a robot
-constexpr double watchRange = 320;    // places farther than this are not worth a glance
+constexpr double cellSize = 8;          // the bot's map grid
+constexpr double clearance = 14;        // cells this far from every wall are open
+constexpr double exploreCell = 32;      // grid of places to have looked at
+constexpr double lookRange = 260;       // places nearer than this count as looked at
+constexpr double aimTolerance = 3.0;    // crosshair this close to the centre: on the robot (radius 4)
+constexpr int32_t headingSteps = 121;   // headings 0, 3, ..., 360 as the turn keys reach them
+constexpr int32_t trailEvery = 4;       // turns between remembered positions
+constexpr int32_t memoryTurns = 600;    // a robot seen this long ago is still worth hunting
+constexpr int32_t staleTurns = 150;     // a place in sight not looked at for this long may hide a robot
+constexpr double watchRange = 320;      // places farther than this are not worth a glance
 constexpr int32_t never = -1000000;
-constexpr int32_t lostTurns = 45;     // a robot out of view this long is looked for afresh
+constexpr int32_t lostTurns = 45;
+constexpr int32_t stalemateTurns = 120;
+constexpr int32_t lookoutLimit = 150;     // turns of looking about in one place   // a fight this long with no shot: close in   // a robot out of view this long is looked for afresh
 
 struct Segment {
     double x1, y1, x2, y2;
@@ -153,7 +155,8 @@ Map learnMap(const BspNode* root, double startX, double startY)
     std::vector<uint8_t> free(static_cast<size_t>(m.columns) * m.rows, 1);
     for (size_t i = 0; i < free.size(); ++i)
         for (const Segment& w : m.walls)
-            if (distanceToSegment(w, m.cx(static_cast<int32_t>(i)), m.cy(static_cast<int32_t>(i))) < clearance) {
+            if (distanceToSegment(w, m.cx(static_cast<int32_t>(i)), m.cy(static_cast<int32_t>(i))) <
+                clearance) {
                 free[i] = 0;
                 break;
             }
@@ -232,12 +235,12 @@ struct Dice {
 
 // What the bot remembers of one robot.
 struct Sighting {
-    bool visible = false;        // on screen in the last frame
-    int32_t seenSince = 0;       // first turn of the present sighting
-    int32_t noticeAt = 0;        // the bot may act on it from this turn on
-    int32_t lastSeen = -1000000; // last turn it was on screen
-    double x = 0, y = 0;         // where it was then
-    double vx = 0, vy = 0;       // how it moved between the last two frames it was seen
+    bool visible = false;          // on screen in the last frame
+    int32_t seenSince = 0;         // first turn of the present sighting
+    int32_t noticeAt = 0;          // the bot may act on it from this turn on
+    int32_t lastSeen = -1000000;   // last turn it was on screen
+    double x = 0, y = 0;           // where it was then
+    double vx = 0, vy = 0;         // how it moved between the last two frames it was seen
 };
 
 // Heading index k (0..120) is heading 3k.
@@ -301,7 +304,8 @@ int32_t robotsSeeingPlayer()
 {
     int32_t count = 0;
     for (const Robot* r = gameState.robotList; r != nullptr; r = r->nextRobot)
-        count += hasLineOfSight(gameState.bspRoot, Point2{r->x, r->y}, Point2{player.x - r->x, player.y - r->y});
+        count +=
+            hasLineOfSight(gameState.bspRoot, Point2{r->x, r->y}, Point2{player.x - r->x, player.y - r->y});
     return count;
 }
 
@@ -311,7 +315,9 @@ struct Trail {
 
 class Bot {
 public:
-    explicit Bot(const BotOptions& options) : options_(options), dice_{options.seed * 0x2545f4914f6cdd1dull + 1} {}
+    explicit Bot(const BotOptions& options)
+        : options_(options), dice_{options.seed * 0x2545f4914f6cdd1dull + 1}
+    {}
 
     // Chooses the keys of this turn from the last frame.
     void decide(int32_t turn, headless::TurnInput& input)
@@ -384,13 +390,11 @@ private:
     // The places worth looking at: centres of the explore grid that lie in open space.
     void placeCells()
     {
-        const int32_t cols = exploreColumns();
         placeOpen_.assign(lastLooked_.size(), 0);
         for (size_t i = 0; i < placeOpen_.size(); ++i) {
             const int32_t cell = map_.cellAt(placeX(i), placeY(i));
             placeOpen_[i] = cell >= 0 && map_.open[cell];
         }
-        (void)cols;
     }
     double placeX(size_t i) const
     {
@@ -444,10 +448,7 @@ private:
         }
     }
 
-    void forgetLooks()
-    {
-        std::fill(lastLooked_.begin(), lastLooked_.end(), never);
-    }
+    void forgetLooks() { std::fill(lastLooked_.begin(), lastLooked_.end(), never); }
 
     void remember()
     {
@@ -477,7 +478,13 @@ private:
         }
         if (watchLost())
             return;
-        if (lookout_ >= 0 && (!hunting() || turn_ - lookedRound_ < 120)) {
+        // Looking about has its time; then walk on, and look about again somewhere else.
+        if (std::hypot(player.x - lookedFromX_, player.y - lookedFromY_) > 40) {
+            lookedFromX_ = player.x, lookedFromY_ = player.y;
+            lookoutTurns_ = 0;
+        }
+        if (lookout_ >= 0 && lookoutTurns_ < lookoutLimit && (!hunting() || turn_ - lookedRound_ < 120)) {
+            ++lookoutTurns_;
             // Turn to the places in sight not looked at lately before walking on.
             const int32_t steps = turnSteps(indexOfHeading(player.heading), lookout_);
             if (steps != 0) {
@@ -514,16 +521,29 @@ private:
         const Sighting& s = memory_[chosen];
         const double distance = std::hypot(s.x - player.x, s.y - player.y);
         if (!s.visible) {
-            follow(s);   // it slipped out of view: the gun stays where it will show again
+            if (turn_ - fightStart_ < stalemateTurns) {
+                follow(s);   // it slipped out of view: the gun stays where it will show again
+                return;
+            }
+            // It keeps showing itself too briefly to hit: go to where it was seen.
+            if (hunting_ != chosen) {
+                hunting_ = chosen;
+                goal_ = map_.nearestOpen(s.x, s.y);
+                if (goal_ >= 0)
+                    goalField_ = distancesFrom(map_, goal_);
+                replanAt_ = turn_ + 300;
+            }
+            travel();
             return;
         }
-        const int32_t behind = std::abs(turnSteps(indexOfHeading(player.heading),
-                                                  headingToward(s.x - player.x, s.y - player.y)));
-        aim(s, distance);
+        const int32_t behind = std::abs(
+            turnSteps(indexOfHeading(player.heading), headingToward(s.x - player.x, s.y - player.y)));
+        aim(s);
         // Two in view, a long fight with no shot, or one too close to follow with the
         // turn keys: back off into cover and wait for it to come round again.
         const bool outpaced = distance < 50 && behind > 8;
-        if (inView.size() > 1 || turn_ - fightStart_ > 50 || outpaced || (player.life < 30 && distance > 120)) {
+        if (inView.size() > 1 || turn_ - fightStart_ > 50 || outpaced ||
+            (player.life < 30 && distance > 120)) {
             retreat(inView);
         } else if (distance > 130 && !isHeld(keyLeft) && !isHeld(keyRight)) {
             held_.push_back(keyUp);   // close in where a shot surely hits
@@ -533,7 +553,7 @@ private:
     bool isHeld(int32_t key) const { return std::find(held_.begin(), held_.end(), key) != held_.end(); }
 
     // Turns toward where the robot will be, and fires when the crosshair is on it.
-    void aim(const Sighting& s, double distance)
+    void aim(const Sighting& s)
     {
         const int32_t here = indexOfHeading(player.heading);
         if (std::fabs(offsetFromLine(player.heading, player.x, player.y, s.x, s.y)) <= aimTolerance &&
@@ -555,7 +575,6 @@ private:
             if (cost < bestCost || (cost == bestCost && miss < bestMiss))
                 best = k, bestCost = cost, bestMiss = miss;
         }
-        (void)distance;
         const int32_t steps = turnSteps(here, best);
         if (steps > 0)
             held_.push_back(keyLeft);
@@ -569,7 +588,8 @@ private:
         for (size_t i = trail_.size(); i-- > 0;) {
             bool hidden = true;
             for (const Robot* r : threats)
-                hidden = hidden && !map_.clearLine(trail_[i].x, trail_[i].y, memory_.at(r).x, memory_.at(r).y);
+                hidden =
+                    hidden && !map_.clearLine(trail_[i].x, trail_[i].y, memory_.at(r).x, memory_.at(r).y);
             if (!hidden)
                 continue;
             const double dx = trail_[i].x - player.x, dy = trail_[i].y - player.y;
@@ -590,7 +610,8 @@ private:
     {
         const int32_t gone = std::min(turn_ - s.lastSeen, 20);
         const double gx = s.x + s.vx * gone, gy = s.y + s.vy * gone;
-        const int32_t steps = turnSteps(indexOfHeading(player.heading), headingToward(gx - player.x, gy - player.y));
+        const int32_t steps =
+            turnSteps(indexOfHeading(player.heading), headingToward(gx - player.x, gy - player.y));
         if (steps > 0)
             held_.push_back(keyLeft);
         else if (steps < 0)
@@ -608,7 +629,8 @@ private:
             return false;
         const int32_t gone = turn_ - latest->lastSeen;
         const double gx = latest->x + latest->vx * gone, gy = latest->y + latest->vy * gone;
-        const int32_t steps = turnSteps(indexOfHeading(player.heading), headingToward(gx - player.x, gy - player.y));
+        const int32_t steps =
+            turnSteps(indexOfHeading(player.heading), headingToward(gx - player.x, gy - player.y));
         if (steps > 0)
             held_.push_back(keyLeft);
         else if (steps < 0)
@@ -731,14 +753,16 @@ private:
     std::vector<int32_t> lastLooked_;   // per place: the last turn it was in view
     std::vector<uint8_t> explored_;     // per place: looked at from near enough since the last round
     std::vector<uint8_t> placeOpen_;
-    int32_t lookout_ = -1;              // the heading index the look-out turns to
-    int32_t lookedRound_ = never;       // the last hit from off screen
+    int32_t lookout_ = -1;          // the heading index the look-out turns to
+    int32_t lookedRound_ = never;   // the last hit from off screen
+    int32_t lookoutTurns_ = 0;      // turns spent looking about near (lookedFromX_, lookedFromY_)
+    double lookedFromX_ = 0, lookedFromY_ = 0;
     std::vector<Trail> trail_;
     std::vector<int32_t> held_;
     std::vector<double> goalField_;
     const Robot* target_ = nullptr;
     const Robot* lastTarget_ = nullptr;
-    int32_t fightStart_ = 0;            // the turn the fight with lastTarget_ began
+    int32_t fightStart_ = 0;   // the turn the fight with lastTarget_ began
     int32_t lastFightTurn_ = never;
     const Robot* hunting_ = nullptr;
     int32_t goal_ = -1;
@@ -750,8 +774,11 @@ private:
 // Script tokens of the held keys, in the replay's spelling.
 std::string tokensOf(const std::vector<int32_t>& held, const std::vector<int32_t>& presses)
 {
-    static const std::pair<int32_t, const char*> names[] = {
-        {keyUp, "up"}, {keyDown, "down"}, {keyLeft, "left"}, {keyRight, "right"}, {keySpace, "fire"}};
+    static const std::pair<int32_t, const char*> names[] = {{keyUp, "up"},
+                                                            {keyDown, "down"},
+                                                            {keyLeft, "left"},
+                                                            {keyRight, "right"},
+                                                            {keySpace, "fire"}};
     std::string out;
     for (const int32_t p : presses)
         out += std::string(" +") + static_cast<char>(p);
@@ -761,7 +788,7 @@ std::string tokensOf(const std::vector<int32_t>& held, const std::vector<int32_t
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 BotResult playGame(const BotOptions& options)
 {
@@ -769,7 +796,7 @@ BotResult playGame(const BotOptions& options)
     Bot bot(options);
     int32_t exposure = 0;
     bool over = false;
-    std::string pending;     // tokens of the run of equal turns being written
+    std::string pending;   // tokens of the run of equal turns being written
     int32_t pendingTurns = 0;
     auto flush = [&]() {
         if (pendingTurns > 0)
@@ -789,7 +816,8 @@ BotResult playGame(const BotOptions& options)
             pending = tokens;
         }
         ++pendingTurns;
-        if (std::find(input.held.begin(), input.held.end(), keySpace) != input.held.end() && player.fireDelay == 0)
+        if (std::find(input.held.begin(), input.held.end(), keySpace) != input.held.end() &&
+            player.fireDelay == 0)
             ++result.shots;
         return true;
     });

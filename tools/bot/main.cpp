@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bot.h"
+#include "records/state.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
-#include "records/state.h"
 #include "version.h"
 
 namespace {
@@ -202,19 +202,24 @@ void logTurn(const BotTurn& t)
 {
     std::string keys;
     for (const int32_t k : t.held)
-        keys += k == keyUp ? " up" : k == keyDown ? " down" : k == keyLeft ? " left" : k == keyRight ? " right" : " fire";
-    std::fprintf(stderr, "%d: (%.0f, %.0f) heading %d life %d robots %d", t.turn, player.x, player.y, player.heading,
-                 player.life, gameState.robotsLeft);
+        keys += k == keyUp      ? " up"
+                : k == keyDown  ? " down"
+                : k == keyLeft  ? " left"
+                : k == keyRight ? " right"
+                                : " fire";
+    std::fprintf(stderr, "%d: (%.0f, %.0f) heading %d life %d robots %d", t.turn, player.x, player.y,
+                 player.heading, player.life, gameState.robotsLeft);
     for (const Robot* r = gameState.robotList; r != nullptr; r = r->nextRobot) {
         const double d = std::hypot(r->x - player.x, r->y - player.y);
-        const bool sees = hasLineOfSight(gameState.bspRoot, Point2{r->x, r->y}, Point2{player.x - r->x, player.y - r->y});
+        const bool sees =
+            hasLineOfSight(gameState.bspRoot, Point2{r->x, r->y}, Point2{player.x - r->x, player.y - r->y});
         if (sees)
             std::fprintf(stderr, " [%s%.0f at %.0f,%.0f]", r == t.target ? "*" : "", d, r->x, r->y);
     }
     std::fprintf(stderr, " ->%s\n", keys.c_str());
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -244,18 +249,20 @@ int main(int argc, char** argv)
         const BotResult r = playGame(options);
         if (seed == o.firstSeed && !scriptPath.empty()) {
             std::FILE* file = std::fopen(scriptPath.c_str(), "w");
-            const bool ok = file != nullptr &&
-                            std::fputs(("# skeleton-bot seed " + std::to_string(seed) + "\n" + r.script).c_str(),
-                                       file) >= 0;
+            const bool ok =
+                file != nullptr &&
+                std::fputs(("# skeleton-bot seed " + std::to_string(seed) + "\n" + r.script).c_str(), file) >=
+                    0;
             if (file == nullptr || std::fclose(file) != 0 || !ok) {
                 std::fprintf(stderr, "skeleton-bot: %s: cannot write the script\n", o.script.c_str());
                 return exitCantCreate;
             }
         }
         const char* outcome = r.won ? "won" : r.timedOut ? "gave up" : "lost";
-        std::printf("seed %lld: %s after %d turns (%s), life %d, robots %d/%d, two or more saw it for %d turns\n",
-                    static_cast<long long>(seed), outcome, r.turns, clock(r.turns).c_str(), r.life, r.destroyed,
-                    r.total, r.worstExposure);
+        std::printf(
+            "seed %lld: %s after %d turns (%s), life %d, robots %d/%d, two or more saw it for %d turns\n",
+            static_cast<long long>(seed), outcome, r.turns, clock(r.turns).c_str(), r.life, r.destroyed,
+            r.total, r.worstExposure);
         std::fflush(stdout);
         won += r.won ? 1 : 0;
         lifeLeft.push_back(r.won ? r.life : 0);
@@ -263,6 +270,7 @@ int main(int argc, char** argv)
             wonTurns.push_back(r.turns);
     }
     std::printf("bot: %d/%lld won %s god mode; median life left %d; median turns %d\n", won,
-                static_cast<long long>(o.seeds), o.god ? "with" : "without", median(lifeLeft), median(wonTurns));
+                static_cast<long long>(o.seeds), o.god ? "with" : "without", median(lifeLeft),
+                median(wonTurns));
     return 0;
 }

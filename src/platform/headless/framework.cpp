@@ -9,6 +9,7 @@
 #include "platform/common/handlers.h"
 #include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
+#include "platform/exit.h"
 #include "platform/framework.h"
 #include "platform/frame.h"
 #include "platform/headless/headless.h"
@@ -243,8 +244,7 @@ void abortWithMessage(const char* text)
 {
     std::fputs(text, stderr);
     std::fputc('\n', stderr);
-    std::fflush(stderr);
-    std::exit(1);
+    endProgram(exitFatal);
 }
 
 int32_t keyHeld(int32_t scanCode)

@@ -13,6 +13,7 @@
 #include "platform/common/handlers.h"
 #include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
+#include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/sdl/display.h"
@@ -20,6 +21,7 @@
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/shutdown.h"
 #include "platform/sdl/windowicon.h"
 
 namespace {
@@ -472,6 +474,11 @@ int32_t runLoop()
     return 0;
 }
 
+void closeDisplay()
+{
+    restoreDisplay();
+}
+
 void endLoop()
 {
     sdl().loopEnding = true;
@@ -488,7 +495,7 @@ void abortWithMessage(const char* text)
     std::fflush(stderr);
     // Fails without a display; the error stream has the text then.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Fatal Error!", text, s.window);
-    std::exit(1);
+    endProgram(exitFatal);
 }
 
 int32_t keyHeld(int32_t scanCode)

@@ -11,6 +11,7 @@
 #include "platform/common/handlers.h"
 #include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
+#include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/web/web.h"
@@ -36,6 +37,7 @@ struct Web {
     bool fullScreen = false;
     bool held[256] = {};
     std::vector<uint32_t> presses;   // key-down messages for the next turn
+    std::vector<uint32_t> clicks;    // mouse buttons pressed since the last turn
     bool switchPending = false;
     bool switchTo = false;   // the mode the browser switched to
     bool suspended = false;
@@ -103,6 +105,11 @@ void deliverInput()
     for (const uint32_t message : presses)
         if (w.handlers.keyDown != nullptr)
             w.handlers.keyDown(InputEvent{message});
+    std::vector<uint32_t> clicks;
+    clicks.swap(w.clicks);
+    for (const uint32_t button : clicks)
+        if (w.handlers.mouseDown != nullptr)
+            w.handlers.mouseDown(InputEvent{button});
 }
 
 void feedScriptedInput()
@@ -154,10 +161,7 @@ void finishLoop()
     stopListening();
     if (w.frameShown)
         presentFrame(*w.current);
-    leaveFullScreen();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::exit(0);
+    endProgram(exitNormal);
 }
 
 // Every scripted turn at once, on the real clock; the last frame is shown.
@@ -221,6 +225,12 @@ void queueKeyDown(uint32_t message)
 {
     if (!scripted())
         state().presses.push_back(message);
+}
+
+void queueMouseDown(uint32_t button)
+{
+    if (!scripted())
+        state().clicks.push_back(button);
 }
 
 void setHeld(int32_t scanCode, bool held)
@@ -420,9 +430,8 @@ void abortWithMessage(const char* text)
     std::fputs(text, stderr);
     if (std::strlen(text) == 0 || text[std::strlen(text) - 1] != '\n')
         std::fputc('\n', stderr);
-    std::fflush(stderr);
     pageShowFatal(text);
-    std::exit(1);
+    endProgram(exitFatal);
 }
 
 int32_t keyHeld(int32_t scanCode)

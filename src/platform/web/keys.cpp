@@ -1,4 +1,4 @@
-// The browser's keyboard as the game knows it: physical keys
+// The browser's keyboard and mouse as the game knows them: physical keys
 // (KeyboardEvent.code) to PC set-1 scan codes, so every layout walks with
 // the same keys; key presses with their character; focus and the
 // full-screen change.
@@ -231,6 +231,13 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
     return EM_FALSE;
 }
 
+// Buttons numbered as SDL does: 1 left, 2 middle, 3 right.
+EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* event, void*)
+{
+    queueMouseDown(static_cast<uint32_t>(event->button + 1));
+    return EM_FALSE;
+}
+
 EM_BOOL onFullScreenChange(int, const EmscriptenFullscreenChangeEvent* event, void*)
 {
     queueModeSwitch(event->isFullscreen != 0);
@@ -248,6 +255,7 @@ void listenToKeys()
     emscripten_set_keyup_callback(window, nullptr, EM_TRUE, onKeyUp);
     emscripten_set_blur_callback(window, nullptr, EM_FALSE, onBlur);
     emscripten_set_focus_callback(window, nullptr, EM_FALSE, onFocus);
+    emscripten_set_mousedown_callback("#screen", nullptr, EM_FALSE, onMouseDown);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
     emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
                                              onFullScreenChange);

@@ -29,9 +29,12 @@
     exitCode: null,
     message: null,          // the text of the message shown, if any
     trace: [],              // a replay's trace lines
-    timedemo: null,         // {turns, ms, fps, line}
+    timedemo: null,         // {turns, ms, fps, line} of the last run
+    timedemos: [],          // every run's, with ?runs=N
+
     firstFrameMs: null,     // time from the page's start to its first frame
     frames: 0,
+    strayFrames: 0,
     scale: 1,
     fullScreenRequests: 0,
     variant: null,          // simd or plain
@@ -45,6 +48,9 @@
   let current = null;       // the running game: its module and what it printed
   let source = {kind: "shipped"};
   if (params.has("level")) source = {kind: "level", name: params.get("level")};
+  // ?runs=N repeats a timedemo: the first run also pays for the browser's
+  // compilation of the hot code, later ones show the game as it plays on.
+  const timedemoRuns = Math.max(1, Math.min(20, Number(params.get("runs")) || 1));
   const fetched = new Map();   // url -> bytes, so that a restart loads nothing again
 
   // --- Which module: WebAssembly SIMD where the browser has it ---------------------
@@ -89,7 +95,10 @@
   layout();
 
   function putFrame(game, pixels, width, height) {
-    if (game !== current) return;
+    if (game !== current) {
+      page.strayFrames += 1;   // a game that should have stopped: never seen, counted for the tests
+      return;
+    }
     context.putImageData(new ImageData(pixels, width, height), 0, 0);
     page.frames += 1;
     if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
@@ -303,9 +312,11 @@
     game.exited = true;
     silence(game);
     page.exitCode = status;
-    if (status === 0 && game.scripted) {
+    if (status === 0 && game.scripted && page.timedemo && page.timedemos.length < timedemoRuns) {
+      setTimeout(() => start(), 0);   // the next run, on the module compiled once and warmed up
+    } else if (status === 0 && game.scripted) {
       page.state = "finished";
-      say(page.timedemo ? page.timedemo.line : `The replay ran to its end.`);
+      say(page.timedemo ? page.timedemos.map((t) => t.line).join("; ") : `The replay ran to its end.`);
     } else if (status === 0) {
       page.state = "ended";
       showMessage("The game has ended.", "", {again: true, shipped: source.kind !== "shipped"});
@@ -333,6 +344,7 @@
       timedemoDone: (turns, ms) => {
         const fps = ms > 0 ? turns * 1000 / ms : 0;
         page.timedemo = {turns, ms, fps, line: `${turns} turns in ${Math.round(ms)} ms: ${fps.toFixed(1)} fps`};
+        page.timedemos.push(page.timedemo);
         console.log(page.timedemo.line);
       },
     };
@@ -348,6 +360,7 @@
       }
     }
     game.exited = true;
+    game.cancelled = true;
     silence(game);
   }
 
@@ -377,7 +390,8 @@
       args.push("--script", "/replay.txt", "--ms-per-turn", params.get("ms-per-turn") || "16", "--trace");
       if (params.has("timedemo")) args.push("--timedemo");
     }
-    const game = {module: null, out: [], err: [], fatal: null, exited: false, scripted: script !== null};
+    const game = {module: null, out: [], err: [], fatal: null, exited: false, cancelled: false,
+                  scripted: script !== null};
     current = game;
     const options = {
       arguments: args,
@@ -402,6 +416,8 @@
         return {};
       },
       preRun: [(module) => {
+        // Another game was started while this one loaded: it never runs.
+        if (game.cancelled) throw new Error("another game started");
         module.FS.mkdir("/game");
         for (const [name, bytes] of files) module.FS.writeFile(`/game/${name}`, bytes);
         if (script !== null) module.FS.writeFile("/replay.txt", script);

@@ -13,6 +13,7 @@ constexpr int32_t frameHeight = 480;
 // Input arrives from the browser's events between turns; the framework
 // hands it to the game's handlers at the start of the next turn.
 void queueKeyDown(uint32_t message);
+void queueMouseDown(uint32_t button);
 void setHeld(int32_t scanCode, bool held);
 void releaseAllKeys();
 void queueModeSwitch(bool fullScreen);
