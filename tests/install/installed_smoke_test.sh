@@ -24,8 +24,22 @@ xvfb=$!
 display=$(timeout 10 head -1 "$work/displayfd")
 (cd / && DISPLAY=:$display SDL_AUDIODRIVER=dummy exec "$launcher") >"$work/game.log" 2>&1 &
 game=$!
-window=$(DISPLAY=:$display timeout 10 xdotool search --sync --name '^skeleton$' 2>/dev/null | head -1)
-icon=$(DISPLAY=:$display xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -2)
+# SDL maps the window, titled, before the game hands it its icon, so a
+# window just found may not carry the icon yet (on a loaded machine for a
+# while): ask again, of every window titled skeleton, until one does.
+iconOfWindows() {
+    local window
+    for window in $(xdotool search --name '^skeleton$' 2>/dev/null); do
+        xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -2
+    done
+}
+DISPLAY=:$display timeout 10 xdotool search --sync --name '^skeleton$' >/dev/null 2>&1
+icon=
+for _ in $(seq 50); do
+    icon=$(DISPLAY=:$display iconOfWindows)
+    case $icon in *"Icon (64 x 64)"*) break ;; esac
+    sleep 0.1
+done
 # The game may take a terminate signal for a close request and ignore it in
 # full screen; it is not what is tested here.
 kill $game 2>/dev/null
