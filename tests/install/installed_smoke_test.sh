@@ -24,18 +24,20 @@ xvfb=$!
 display=$(timeout 10 head -1 "$work/displayfd")
 (cd / && DISPLAY=:$display SDL_AUDIODRIVER=dummy exec "$launcher") >"$work/game.log" 2>&1 &
 game=$!
-# SDL maps the window, titled, before the game hands it its icon, so a
-# window just found may not carry the icon yet (on a loaded machine for a
-# while): ask again, of every window titled skeleton, until one does.
+# SDL maps the window, titled, before the game hands it its icon, and may
+# replace the window by a new one when the renderer wants another kind; so
+# the window just found may not carry the icon yet or be gone. Ask again,
+# of every window titled skeleton, until one carries it (up to 15 s: a
+# sanitizer build on a loaded machine starts slowly). Not xdotool --sync:
+# it ends on the X error of a window that vanishes while it searches.
 iconOfWindows() {
     local window
     for window in $(xdotool search --name '^skeleton$' 2>/dev/null); do
         xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -2
     done
 }
-DISPLAY=:$display timeout 10 xdotool search --sync --name '^skeleton$' >/dev/null 2>&1
 icon=
-for _ in $(seq 50); do
+for _ in $(seq 150); do
     icon=$(DISPLAY=:$display iconOfWindows)
     case $icon in *"Icon (64 x 64)"*) break ;; esac
     sleep 0.1
