@@ -102,6 +102,20 @@ waitForWindow() {
     return 1
 }
 
+# Waits up to 10 s for the game's window in full screen, where it starts,
+# and sets $window. (SDL may replace its first window when it sets up the
+# renderer, so the one to use is the one that went full screen.)
+waitForGame() {
+    local _
+    for _ in $(seq 200); do
+        window=$(windowTitled skeleton)
+        [ -n "$window" ] && fullScreen "$window" && return 0
+        running "$1" || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
 # Presses a key in a window until the window is gone.
 pressUntilGone() {
     local _
@@ -121,25 +135,17 @@ endTry() {
             box=$(waitForWindow 'Fatal Error!' "$pid") || return 0
             pressUntilGone Return 'Fatal Error!' "$box" || return 1 ;;
         esc)
-            window=$(waitForWindow skeleton "$pid") || return 0
-            for _ in $(seq 50); do
-                window=$(windowTitled skeleton)
-                xdotool windowfocus --sync "$window" 2>/dev/null
+            waitForGame "$pid" || return 0
+            for _ in $(seq 20); do
+                xdotool windowfocus "$window" 2>/dev/null
                 xdotool key Escape
-                sleep 0.2
-                running "$pid" || break
+                for _ in $(seq 25); do running "$pid" || return 0; sleep 0.02; done
             done ;;
         close)
-            window=$(waitForWindow skeleton "$pid") || return 0
             # Closing asks only in window mode: once the game is in full
             # screen, Alt+Enter until it is in a window, then the close
             # request until the box asks.
-            # (SDL may replace its first window when it sets up the renderer.)
-            for _ in $(seq 100); do
-                window=$(windowTitled skeleton)
-                [ -n "$window" ] && fullScreen "$window" && break
-                sleep 0.05
-            done
+            waitForGame "$pid" || return 0
             for _ in $(seq 5); do
                 fullScreen "$window" || break
                 xdotool windowfocus --sync "$window" 2>/dev/null
