@@ -88,7 +88,7 @@ windowTitled() {
     fi
 }
 running() { kill -0 "$1" 2>/dev/null; }
-fullScreen() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
+fullScreen() { [ -n "$1" ] && xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
 
 # Waits up to 10 s for a window with the title while the program runs.
 waitForWindow() {
@@ -137,27 +137,31 @@ endTry() {
         esc)
             waitForGame "$pid" || return 0
             for _ in $(seq 20); do
-                xdotool windowfocus "$window" 2>/dev/null
+                window=$(windowTitled skeleton)
+                [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null
                 xdotool key Escape
                 for _ in $(seq 25); do running "$pid" || return 0; sleep 0.02; done
             done ;;
         close)
-            # Closing asks only in window mode: once the game is in full
-            # screen, Alt+Enter until it is in a window, then the close
-            # request until the box asks.
+            # Closing asks only in window mode: from full screen, where the
+            # game starts, Alt+Enter, then the close request at once, again
+            # until the box asks (a slow build may see the window manager's
+            # maximise echo late and go back to full screen).
             waitForGame "$pid" || return 0
-            for _ in $(seq 5); do
-                fullScreen "$window" || break
-                xdotool windowfocus --sync "$window" 2>/dev/null
-                xdotool key alt+Return
-                for _ in $(seq 60); do fullScreen "$window" || break; sleep 0.05; done
-            done
-            for _ in $(seq 50); do
+            box=
+            for _ in $(seq 100); do
                 box=$(windowTitled 'Confirm Exit')
                 [ -n "$box" ] && break
                 running "$pid" || return 0
-                wmctrl -i -c "$window"
-                sleep 0.2
+                window=$(windowTitled skeleton)
+                [ -n "$window" ] || { sleep 0.1; continue; }
+                if fullScreen "$window"; then
+                    xdotool windowfocus "$window" 2>/dev/null
+                    xdotool key alt+Return
+                    for _ in $(seq 60); do fullScreen "$window" || break; sleep 0.05; done
+                fi
+                fullScreen "$window" || wmctrl -i -c "$window"
+                sleep 0.1
             done
             [ -n "$box" ] || return 1
             pressUntilGone Return 'Confirm Exit' "$box" || return 1 ;;
