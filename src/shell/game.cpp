@@ -144,20 +144,23 @@ void onKeyDown(const InputEvent& event)
 
 int32_t startUp(int32_t argc, const char* const* argv)
 {
+    // The numbers of the steps stay in one column.
+    // clang-format off
     options = DriverOptions{};
-    parseOptions(argc - 1, argv + 1, &options);                // 1
-    setDisplayDrivers(options);                                // 2
-    gameState.drawTargetRef = startFramework("skeleton");      // 3
+    parseOptions(argc - 1, argv + 1, &options);                       // 1
+    setDisplayDrivers(options);                                       // 2
+    gameState.drawTargetRef = startFramework("skeleton");             // 3
     if (gameState.drawTargetRef == nullptr)
         abortWithMessage(errorText(takeLastError()));
-    registerHandlers();                                        // 4
+    registerHandlers();                                               // 4
     DisplayMode mode;
-    if (findDisplayMode(&mode, screenWidth, screenHeight, 8) == 0)              // 5
+    if (findDisplayMode(&mode, screenWidth, screenHeight, 8) == 0)    // 5
         return exitNormal;
-    if (setDisplayMode(mode, 0, 2, 1) == 0)                    // 6
+    if (setDisplayMode(mode, 0, 2, 1) == 0)                           // 6
         abortWithMessage(errorText(takeLastError()));
-    startSound();                                              // 7
-    resetWorld();                                              // 8
+    startSound();                                                     // 7
+    resetWorld();                                                     // 8
+    // clang-format on
     return -1;
 }
 
