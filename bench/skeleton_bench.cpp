@@ -44,11 +44,13 @@ namespace {
 
 constexpr const char* usage =
     "usage: skeleton-bench [--data DIR] [--pairs N] [--no-callgrind] [--no-scaling] [--wall-shot FILE]\n"
+    "                      [--only SECTION]\n"
     "  --data DIR       the game folder of the walk (default: the classic level)\n"
     "  --pairs N        A B pairs behind every ratio, at least 5 (default 7)\n"
     "  --no-callgrind   leave out the instruction counts\n"
     "  --no-scaling     leave out the tables of growing worlds\n"
     "  --wall-shot FILE save the full-screen wall frame as a PNG\n"
+    "  --only SECTION   one part of the table: steps, walls, crowds, kernels, display, scaling\n"
     "  --help, --version\n";
 
 struct Options {
@@ -58,6 +60,7 @@ struct Options {
     std::string bspc = BENCH_BSPC;
     std::string sourceDir = BENCH_SOURCE_DIR;
     std::string wallShot;   // where to save the full-screen wall frame, if anywhere
+    std::string only;       // one section of the table, or all when empty
     int32_t pairs = 7;
     bool callgrind = true;
     bool scaling = true;
@@ -253,11 +256,11 @@ double frameNsOnce(const Script& script, int32_t detail)
 
 struct DetailRow {
     int32_t detail = 0;
-    Spread frameNs;                                  // drawFrame, per frame
+    Spread frameNs;                                          // drawFrame, per frame
     std::vector<double> stepNs[runningFrameStepCount + 1];   // [0] the clear, then the steps; per run
     bool samePixels = false;
-    double instructions = -1;                         // per frame, without the clear
-    double clearInstructions = -1;                    // the clear's own count, per frame
+    double instructions = -1;        // per frame, without the clear
+    double clearInstructions = -1;   // the clear's own count, per frame
 };
 
 DetailRow measureDetail(const Script& walk, int32_t detail, int32_t runs)
@@ -268,9 +271,12 @@ DetailRow measureDetail(const Script& walk, int32_t detail, int32_t runs)
     std::vector<double> frames;
     for (int32_t run = 0; run < runs; ++run) {
         // The first run compares the pixels; the others only time.
-        frames.push_back(walkScript(walk, detail, [] { drawFrame(); }, run == 0 ? &real : nullptr) / framesOf(walk));
+        frames.push_back(walkScript(
+                             walk, detail, [] { drawFrame(); }, run == 0 ? &real : nullptr) /
+                         framesOf(walk));
         StepTimes t;
-        walkScript(walk, detail, [&t] { drawFrameBySteps(t); }, run == 0 ? &staged : nullptr);
+        walkScript(
+            walk, detail, [&t] { drawFrameBySteps(t); }, run == 0 ? &staged : nullptr);
         row.stepNs[0].push_back(t.clearNs / static_cast<double>(t.frames));
         for (int32_t i = 0; i < runningFrameStepCount; ++i)
             row.stepNs[i + 1].push_back(t.ns[i] / static_cast<double>(t.frames));
@@ -291,8 +297,11 @@ std::string scriptText(const Script& script, int64_t maxTurns, const std::string
             break;
         text += std::to_string(n);
         for (const int32_t code : line.held)
-            text += code == keyUp ? " up" : code == keyDown ? " down" : code == keyLeft ? " left"
-                                                                        : code == keyRight ? " right" : " fire";
+            text += code == keyUp      ? " up"
+                    : code == keyDown  ? " down"
+                    : code == keyLeft  ? " left"
+                    : code == keyRight ? " right"
+                                       : " fire";
         for (const int32_t code : line.presses)
             if (code == 'g')
                 text += " +g";
@@ -330,9 +339,9 @@ void callgrindInstructions(const Options& options, DetailRow& row, const fs::pat
     const std::string presses = row.detail == 1 ? "1 +t +t\n" : row.detail == 4 ? "1 +t\n" : "1\n";
     constexpr int64_t turns = 200;
     std::ofstream(script) << scriptText(loadScript(options.walk), turns - 1, presses);
-    const std::string command = "valgrind --tool=callgrind --toggle-collect='drawFrame*' --callgrind-out-file='" +
-                                out.string() + "' '" + options.replay + "' --data '" + options.data + "' '" +
-                                script.string() + "' >/dev/null 2>&1";
+    const std::string command =
+        "valgrind --tool=callgrind --toggle-collect='drawFrame*' --callgrind-out-file='" + out.string() +
+        "' '" + options.replay + "' --data '" + options.data + "' '" + script.string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0)
         return;
     double total = -1;
@@ -341,7 +350,9 @@ void callgrindInstructions(const Options& options, DetailRow& row, const fs::pat
         if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
             total = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
     std::string listing;
-    std::FILE* pipe = popen(("callgrind_annotate --inclusive=yes --threshold=100 '" + out.string() + "' 2>/dev/null").c_str(), "r");
+    std::FILE* pipe = popen(
+        ("callgrind_annotate --inclusive=yes --threshold=100 '" + out.string() + "' 2>/dev/null").c_str(),
+        "r");
     if (pipe != nullptr) {
         char buffer[4096];
         while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
@@ -357,8 +368,8 @@ void callgrindInstructions(const Options& options, DetailRow& row, const fs::pat
 
 std::string timedemo(const Options& options)
 {
-    const std::string command =
-        "'" + options.replay + "' --data '" + options.data + "' --timedemo '" + options.walk + "' 2>/dev/null";
+    const std::string command = "'" + options.replay + "' --data '" + options.data + "' --timedemo '" +
+                                options.walk + "' 2>/dev/null";
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return "not run";
@@ -382,7 +393,8 @@ bool run(const std::string& command)
 void copyAssets(const Options& options, const fs::path& dir, bool withLevel)
 {
     fs::create_directories(dir);
-    for (const char* name : {"wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm", "test.bsp", "gegner.dat"})
+    for (const char* name :
+         {"wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm", "test.bsp", "gegner.dat"})
         if (withLevel || std::strcmp(name, "test.bsp") != 0)
             fs::copy_file(fs::path(options.data) / name, dir / name, fs::copy_options::overwrite_existing);
 }
@@ -390,8 +402,10 @@ void copyAssets(const Options& options, const fs::path& dir, bool withLevel)
 // A ring: back and forth over 20 units, closing smoothly.
 void writeRing(std::ostream& out, double x, double y)
 {
-    const int32_t x1 = static_cast<int32_t>(x) - 10, x2 = static_cast<int32_t>(x) + 10, yi = static_cast<int32_t>(y);
-    out << "2\n" << x1 << ' ' << yi << ' ' << (x2 + x1) << ' ' << (2 * yi) << " 0 0\n"
+    const int32_t x1 = static_cast<int32_t>(x) - 10, x2 = static_cast<int32_t>(x) + 10,
+                  yi = static_cast<int32_t>(y);
+    out << "2\n"
+        << x1 << ' ' << yi << ' ' << (x2 + x1) << ' ' << (2 * yi) << " 0 0\n"
         << x2 << ' ' << yi << ' ' << (x1 + x2) << ' ' << (2 * yi) << " 0 0\n";
 }
 
@@ -408,11 +422,11 @@ void writeSpreadRobots(const fs::path& path, int32_t count)
         double x1, x2, y;
     };
     const Lane lanes[] = {
-        {175, 375, 305},     // the corridor to the hall
-        {430, 700, 258},     // the hall, south of the middle column
-        {485, 655, 440},     // the hall, north part
-        {50, 1270, 625},     // the gallery, south of the colonnade
-        {50, 1270, 695},     // the gallery, north of it
+        {175, 375, 305},   // the corridor to the hall
+        {430, 700, 258},   // the hall, south of the middle column
+        {485, 655, 440},   // the hall, north part
+        {50, 1270, 625},   // the gallery, south of the colonnade
+        {50, 1270, 695},   // the gallery, north of it
     };
     constexpr int32_t laneCount = 5;
     std::ofstream out(path);
@@ -489,7 +503,8 @@ std::vector<FillColumn> paintedWallColumns(int64_t* pixels)
     std::vector<FillColumn> columns;
     *pixels = 0;
     for (WallPiece* piece : pieces) {
-        const int32_t n = gatherColumns(*piece, wallDetailStep(gameState.detailLevel), *gameState.wallTexture, jobs.data());
+        const int32_t n =
+            gatherColumns(*piece, wallDetailStep(gameState.detailLevel), *gameState.wallTexture, jobs.data());
         for (int32_t i = 0; i < n; ++i) {
             const ColumnJob& job = jobs[i];
             for (int32_t c = 0; c < job.width; ++c) {
@@ -531,8 +546,8 @@ struct WallFrameRow {
     WallPath path = WallPath::plain;
     int32_t detail = 1;
     int64_t pixels = 0;
-    PairResult frameToFill;     // the whole frame against clear + fill
-    PairResult paintToFill;     // the painting step alone against the fill alone
+    PairResult frameToFill;   // the whole frame against clear + fill
+    PairResult paintToFill;   // the painting step alone against the fill alone
 };
 
 // Frames at the full-screen wall place, through the game's steps.
@@ -782,8 +797,10 @@ void displayRow(const Options& options)
 
 void printSteps(const std::vector<DetailRow>& rows, const Script& walk)
 {
-    std::printf("Frame cost on the classic level along the walk (%s, %.0f frames),\n", BENCH_WALK_NAME, framesOf(walk));
-    std::printf("the game's own frame steps; medians of %zu runs, us per frame\n", rows.front().stepNs[0].size());
+    std::printf("Frame cost on the classic level along the walk (%s, %.0f frames),\n", BENCH_WALK_NAME,
+                framesOf(walk));
+    std::printf("the game's own frame steps; medians of %zu runs, us per frame\n",
+                rows.front().stepNs[0].size());
     std::printf("  %-24s", "");
     for (const DetailRow& r : rows)
         std::printf("  %-22s", ("detail " + std::to_string(r.detail)).c_str());
@@ -810,7 +827,8 @@ void printSteps(const std::vector<DetailRow>& rows, const Script& walk)
             std::printf("  %-22s", (std::to_string(r.clearInstructions / 1e6).substr(0, 5) + "M").c_str());
         else
             std::printf("  %-22s", "n/a");
-    std::printf("\n  (valgrind counts the clear's memset byte by byte: its count says nothing of its cost)\n");
+    std::printf(
+        "\n  (valgrind counts the clear's memset byte by byte: its count says nothing of its cost)\n");
 }
 
 void printWallFrames(const std::vector<WallFrameRow>& rows, int32_t pairs)
@@ -818,9 +836,10 @@ void printWallFrames(const std::vector<WallFrameRow>& rows, int32_t pairs)
     std::printf("\nFull-screen wall frame against the plain 16.16 fill of the same pixels\n");
     std::printf("(6.5 from the start room's north wall; %" PRId64 " wall pixels at detail 1;\n",
                 rows.empty() ? int64_t{0} : rows.front().pixels);
-    std::printf(" %d A B pairs of 20 frames each; median [lowest-highest] of the pair ratios)\n", pairs);
-    std::printf("  %-6s %-6s %-24s %-24s %-18s %-18s\n", "path", "detail", "frame", "clear + fill", "frame / fill",
-                "painting / fill");
+    std::printf(" %d A B pairs of 20 frames each; median [lowest-highest] of the pair ratios;\n", pairs);
+    std::printf(" the game paints its walls by the %s path)\n", wallPathName(wallPath()));
+    std::printf("  %-6s %-6s %-24s %-24s %-18s %-18s\n", "path", "detail", "frame", "clear + fill",
+                "frame / fill", "painting / fill");
     for (const WallFrameRow& r : rows)
         std::printf("  %-6s %-6d %-24s %-24s %-18s %-18s\n", wallPathName(r.path), r.detail,
                     showUs(r.frameToFill.a).c_str(), showUs(r.frameToFill.b).c_str(),
@@ -830,7 +849,8 @@ void printWallFrames(const std::vector<WallFrameRow>& rows, int32_t pairs)
 void printCrowds(const std::vector<CrowdRow>& rows, int32_t pairs)
 {
     std::printf("\nCrowds: 1000 robots against 10 (%d A B pairs of whole runs)\n", pairs);
-    std::printf("  %-40s %-6s %-24s %-24s %-18s\n", "scene", "detail", "1000 robots", "10 robots", "1000 / 10");
+    std::printf("  %-40s %-6s %-24s %-24s %-18s\n", "scene", "detail", "1000 robots", "10 robots",
+                "1000 / 10");
     for (const CrowdRow& r : rows)
         std::printf("  %-40s %-6d %-24s %-24s %-18s\n", r.scene.c_str(), r.detail, showUs(r.many.a).c_str(),
                     showUs(r.many.b).c_str(), showRatio(r.many.ratio).c_str());
@@ -840,14 +860,15 @@ void printKernels(const Kernels& k)
 {
     std::printf("\nKernels (medians)\n");
     std::printf("  %-58s %s\n", "clear alone (clearFrame: memset of the frame)", showUs(k.clearNs).c_str());
-    std::printf("  %-58s %s\n", "8-bit -> 32-bit conversion of showFrame (256-entry table)", showUs(k.convertNs).c_str());
+    std::printf("  %-58s %s\n", "8-bit -> 32-bit conversion of showFrame (256-entry table)",
+                showUs(k.convertNs).c_str());
 }
 
 void printScaling(const Options& options, const fs::path& work)
 {
     std::printf("\nScaling with walls (generated plans, a full turn on the spot at (50, 50))\n");
-    std::printf("  %8s %8s %14s %14s %12s %14s %10s\n", "walls", "nodes", "d1 frame us", "d2 frame us", "reset ms",
-                "reset us/node", "peak MB");
+    std::printf("  %8s %8s %14s %14s %12s %14s %10s\n", "walls", "nodes", "d1 frame us", "d2 frame us",
+                "reset ms", "reset us/node", "peak MB");
     for (const int64_t walls : {100, 1000, 10000, 100000}) {
         const fs::path dir = work / ("walls-" + std::to_string(walls));
         copyAssets(options, dir, false);
@@ -865,9 +886,11 @@ void printScaling(const Options& options, const fs::path& work)
                     r.resetMs * 1000 / static_cast<double>(nodes), r.peakKb / 1024.0);
     }
     for (const bool massed : {false, true}) {
-        std::printf(massed ? "\nScaling with robots massed in view (standing in the start room, the player swaying)\n"
-                           : "\nScaling with robots spread through the level (on lanes along the walk)\n");
-        std::printf("  %8s %14s %14s %12s %10s\n", "robots", "d1 frame us", "d2 frame us", "reset ms", "peak MB");
+        std::printf(
+            massed ? "\nScaling with robots massed in view (standing in the start room, the player swaying)\n"
+                   : "\nScaling with robots spread through the level (on lanes along the walk)\n");
+        std::printf("  %8s %14s %14s %12s %10s\n", "robots", "d1 frame us", "d2 frame us", "reset ms",
+                    "peak MB");
         for (const int32_t robots : {1, 10, 100, 1000}) {
             const fs::path dir = work / ((massed ? "massed-" : "spread-") + std::to_string(robots));
             copyAssets(options, dir, true);
@@ -876,10 +899,67 @@ void printScaling(const Options& options, const fs::path& work)
             else
                 writeSpreadRobots(dir / "gegner.dat", robots);
             const ScaleResult r = inChild(dir, massed ? "sway" : "walk");
-            std::printf("  %8d %14.1f %14.1f %12.2f %10.1f\n", robots, r.frameNs[0] / 1000, r.frameNs[1] / 1000,
-                        r.resetMs, r.peakKb / 1024.0);
+            std::printf("  %8d %14.1f %14.1f %12.2f %10.1f\n", robots, r.frameNs[0] / 1000,
+                        r.frameNs[1] / 1000, r.resetMs, r.peakKb / 1024.0);
         }
     }
+}
+
+void stepsSection(const Options& options, const Script& walk, const fs::path& work)
+{
+    std::vector<DetailRow> rows;
+    for (const int32_t detail : {1, 2, 4})
+        rows.push_back(measureDetail(walk, detail, 5));
+    if (options.callgrind && run("valgrind --version"))
+        for (DetailRow& row : rows)
+            callgrindInstructions(options, row, work);
+    printSteps(rows, walk);
+}
+
+void wallSection(const Options& options, const fs::path& work)
+{
+    // One robot, standing behind the player, so that the game runs.
+    const fs::path wallDir = work / "wall-frame";
+    copyAssets(options, wallDir, true);
+    {
+        std::ofstream robots(wallDir / "gegner.dat");
+        robots << "1\n";
+        writeStanding(robots, 75, 20);
+    }
+    const WallPath best = wallPath();
+    std::vector<WallFrameRow> wallRows;
+    for (const WallPath path : {WallPath::plain, WallPath::sse2, WallPath::avx2})
+        if (wallPathAvailable(path))
+            for (const int32_t detail : {1, 2})
+                wallRows.push_back(measureWallFrame(path, detail, options.pairs, wallDir,
+                                                    path == best && detail == 1 ? options.wallShot : ""));
+    useWallPath(best);
+    printWallFrames(wallRows, options.pairs);
+}
+
+void crowdSection(const Options& options, const Script& walk, const fs::path& work)
+{
+    std::vector<CrowdRow> crowds;
+    struct CrowdScene {
+        const char* name;
+        bool massed;
+    };
+    for (const CrowdScene scene : {CrowdScene{"walk, robots spread through the level", false},
+                                   CrowdScene{"field of robots standing in view, swaying", true}}) {
+        const fs::path many = work / (std::string(scene.massed ? "field" : "lanes") + "-1000");
+        const fs::path few = work / (std::string(scene.massed ? "field" : "lanes") + "-10");
+        for (const auto& [dir, count] : {std::pair{many, 1000}, std::pair{few, 10}}) {
+            copyAssets(options, dir, true);
+            if (scene.massed)
+                writeStandingField(dir / "gegner.dat", count);
+            else
+                writeSpreadRobots(dir / "gegner.dat", count);
+        }
+        const Script script = scene.massed ? scriptOf(swayScript()) : walk;
+        for (const int32_t detail : {1, 2})
+            crowds.push_back(measureCrowd(scene.name, script, detail, many, few, options.pairs));
+    }
+    printCrowds(crowds, options.pairs);
 }
 
 bool parseOptions(int argc, char** argv, Options& options)
@@ -890,6 +970,13 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.callgrind = false;
         } else if (word == "--no-scaling") {
             options.scaling = false;
+        } else if (word == "--only" && i + 1 < argc) {
+            options.only = argv[++i];
+            const char* const sections[] = {"steps", "walls", "crowds", "kernels", "display", "scaling"};
+            if (std::find(std::begin(sections), std::end(sections), options.only) == std::end(sections)) {
+                std::fprintf(stderr, "skeleton-bench: no section '%s'\n%s", options.only.c_str(), usage);
+                return false;
+            }
         } else if (word == "--wall-shot" && i + 1 < argc) {
             options.wallShot = fs::absolute(argv[++i]).string();
         } else if (word == "--data" && i + 1 < argc) {
@@ -908,7 +995,7 @@ bool parseOptions(int argc, char** argv, Options& options)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -940,60 +1027,24 @@ int main(int argc, char** argv)
         return 66;
     }
     startGame();
-    std::vector<DetailRow> rows;
-    for (const int32_t detail : {1, 2, 4})
-        rows.push_back(measureDetail(walk, detail, 5));
-    if (options.callgrind && run("valgrind --version"))
-        for (DetailRow& row : rows)
-            callgrindInstructions(options, row, work);
-    printSteps(rows, walk);
-
-    // One robot, standing behind the player, so that the game runs.
-    const fs::path wallDir = work / "wall-frame";
-    copyAssets(options, wallDir, true);
-    {
-        std::ofstream robots(wallDir / "gegner.dat");
-        robots << "1\n";
-        writeStanding(robots, 75, 20);
-    }
-    const WallPath best = wallPath();
-    std::vector<WallFrameRow> wallRows;
-    for (const WallPath path : {WallPath::plain, WallPath::sse2, WallPath::avx2})
-        if (wallPathAvailable(path))
-            for (const int32_t detail : {1, 2})
-                wallRows.push_back(measureWallFrame(path, detail, pairs, wallDir,
-                                                    path == best && detail == 1 ? options.wallShot : ""));
-    useWallPath(best);
-    printWallFrames(wallRows, pairs);
-
-    std::vector<CrowdRow> crowds;
-    struct CrowdScene {
-        const char* name;
-        bool massed;
+    const auto wanted = [&options](const char* section) {
+        return options.only.empty() || options.only == section;
     };
-    for (const CrowdScene scene : {CrowdScene{"walk, robots spread through the level", false},
-                                   CrowdScene{"field of robots standing in view, swaying", true}}) {
-        const fs::path many = work / (std::string(scene.massed ? "field" : "lanes") + "-1000");
-        const fs::path few = work / (std::string(scene.massed ? "field" : "lanes") + "-10");
-        for (const auto& [dir, count] : {std::pair{many, 1000}, std::pair{few, 10}}) {
-            copyAssets(options, dir, true);
-            if (scene.massed)
-                writeStandingField(dir / "gegner.dat", count);
-            else
-                writeSpreadRobots(dir / "gegner.dat", count);
-        }
-        const Script script = scene.massed ? scriptOf(swayScript()) : walk;
-        for (const int32_t detail : {1, 2})
-            crowds.push_back(measureCrowd(scene.name, script, detail, many, few, pairs));
+    if (wanted("steps"))
+        stepsSection(options, walk, work);
+    if (wanted("walls"))
+        wallSection(options, work);
+    if (wanted("crowds"))
+        crowdSection(options, walk, work);
+    if (wanted("kernels")) {
+        if (chdir(options.data.c_str()) == 0)
+            newGame(2);
+        printKernels(measureKernels(pairs));
+        std::printf("\nTimedemo of the walk: %s\n", timedemo(options).c_str());
     }
-    printCrowds(crowds, pairs);
-
-    if (chdir(options.data.c_str()) == 0)
-        newGame(2);
-    printKernels(measureKernels(pairs));
-    std::printf("\nTimedemo of the walk: %s\n", timedemo(options).c_str());
-    displayRow(options);
-    if (options.scaling)
+    if (wanted("display"))
+        displayRow(options);
+    if (options.scaling && wanted("scaling"))
         printScaling(options, work);
     std::error_code ignored;
     fs::remove_all(work, ignored);

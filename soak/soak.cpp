@@ -1,4 +1,4 @@
-// Soak run: a million loop turns of random play on the shipped level through
+// Soak run: a million loop turns of random play on the classic level through
 // the headless platform, with restarts and mode switches; reports resident
 // memory at the start and the end and the most of each pool a frame took.
 #include <malloc.h>

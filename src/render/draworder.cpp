@@ -32,15 +32,15 @@ void appendBack(Drawable* drawable)
     drawable->drawNext = nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 void buildDrawOrder()
 {
     drawQueueHead = nullptr;
     const int32_t h = player.heading;
     for (Robot* robot = gameState.robotList; robot != nullptr; robot = robot->nextRobot) {
-        const double depth = angleTables.forwardX[h] * robot->x + angleTables.forwardY[h] * robot->y
-                             - player.forwardOffset;
+        const double depth =
+            angleTables.forwardX[h] * robot->x + angleTables.forwardY[h] * robot->y - player.forwardOffset;
         // Too close or behind: not projected, linked nor drawn. A depth that
         // is not a number counts as too close.
         if (!(depth > robot->radius + 2)) {

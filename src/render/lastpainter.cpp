@@ -12,14 +12,17 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/frame.h"
-#include "render/drawable.h"
-#include "render/robotfaces.h"
-#include "render/wallcolumns.h"
 #include "records/robot.h"
 #include "records/screen.h"
 #include "records/state.h"
+#include "render/drawable.h"
+#include "render/robotfaces.h"
+#include "render/wallcolumns.h"
 
 bool lastPainterPainting = true;
 LastPainterCounts lastPainterCounts;
@@ -30,15 +33,11 @@ constexpr int32_t wordsPerColumn = screenHeight / 64 + (screenHeight % 64 != 0 ?
 
 // The rows of one column that later drawables paint. Nearly every run of a
 // wall or a robot crosses the horizon, so the taken rows of a column are
-// nearly always one interval, held in `taken`; a column whose taken rows
-// fall apart switches to a bit per row, and `taken` then stays an interval
-// of rows that are certainly taken.
-struct Interval {
-    int16_t top;      // inclusive
-    int16_t bottom;   // inclusive; empty when bottom < top
-};
-
-Interval taken[screenWidth];
+// nearly always one interval, takenTop..takenBottom (empty when the bottom
+// lies above the top); a column whose taken rows fall apart switches to a
+// bit per row, and its interval then stays a run of rows certainly taken.
+int16_t takenTop[screenWidth];
+int16_t takenBottom[screenWidth];
 bool split[screenWidth];
 uint64_t takenBits[screenWidth][wordsPerColumn];
 
@@ -50,9 +49,25 @@ int64_t sequenceCapacity = 0;
 // What each wall piece paints, per screen column, for the backward walk.
 WallColumnRows wallRows[screenWidth];
 
-bool touches(const Interval& a, int32_t top, int32_t bottom)
+bool emptyInterval(int32_t x)
 {
-    return a.top <= a.bottom && top <= a.bottom + 1 && bottom >= a.top - 1;
+    return takenTop[x] > takenBottom[x];
+}
+
+bool touches(int32_t x, int32_t top, int32_t bottom)
+{
+    return !emptyInterval(x) && top <= takenBottom[x] + 1 && bottom >= takenTop[x] - 1;
+}
+
+void setInterval(int32_t x, int32_t top, int32_t bottom)
+{
+    takenTop[x] = static_cast<int16_t>(top);
+    takenBottom[x] = static_cast<int16_t>(bottom);
+}
+
+void widenInterval(int32_t x, int32_t top, int32_t bottom)
+{
+    setInterval(x, std::min<int32_t>(takenTop[x], top), std::max<int32_t>(takenBottom[x], bottom));
 }
 
 // Bits top..bottom (inclusive, within one word's 64 rows from base) of word w.
@@ -73,21 +88,20 @@ void splitColumn(int32_t x)
     split[x] = true;
     ++lastPainterCounts.splitColumns;
     for (int32_t w = 0; w < wordsPerColumn; ++w) {
-        takenBits[x][w] = wordMask(w, taken[x].top, taken[x].bottom);
+        takenBits[x][w] = wordMask(w, takenTop[x], takenBottom[x]);
     }
 }
 
 // The column's rows top..bottom (inclusive) become taken.
 void take(int32_t x, int32_t top, int32_t bottom)
 {
-    Interval& t = taken[x];
     if (!split[x]) {
-        if (t.top > t.bottom) {
-            t = {static_cast<int16_t>(top), static_cast<int16_t>(bottom)};
+        if (emptyInterval(x)) {
+            setInterval(x, top, bottom);
             return;
         }
-        if (touches(t, top, bottom)) {
-            t = {static_cast<int16_t>(std::min<int32_t>(t.top, top)), static_cast<int16_t>(std::max<int32_t>(t.bottom, bottom))};
+        if (touches(x, top, bottom)) {
+            widenInterval(x, top, bottom);
             return;
         }
         splitColumn(x);
@@ -95,8 +109,8 @@ void take(int32_t x, int32_t top, int32_t bottom)
     for (int32_t w = top / 64; w <= bottom / 64; ++w) {
         takenBits[x][w] |= wordMask(w, top, bottom);
     }
-    if (touches(t, top, bottom)) {
-        t = {static_cast<int16_t>(std::min<int32_t>(t.top, top)), static_cast<int16_t>(std::max<int32_t>(t.bottom, bottom))};
+    if (touches(x, top, bottom)) {
+        widenInterval(x, top, bottom);
     }
 }
 
@@ -115,24 +129,43 @@ void paintRows(const RobotTarget& out, int32_t x, int32_t top, int32_t bottom, u
     }
 }
 
-// Paints the rows top..bottom of column x that are not taken yet, and takes them.
-void paintUntaken(const RobotTarget& out, int32_t x, int32_t top, int32_t bottom, uint8_t colour)
+// Rows of one face still to paint, column by column of the face: at most
+// one run above the column's taken interval and one below it.
+struct Pieces {
+    int16_t top[screenWidth];
+    int16_t bottom[screenWidth];
+};
+
+void noPiece(Pieces& p, int32_t i)
 {
-    Interval& t = taken[x];
+    p.top[i] = 1;
+    p.bottom[i] = 0;
+}
+
+void setPiece(Pieces& p, int32_t i, int32_t top, int32_t bottom)
+{
+    p.top[i] = static_cast<int16_t>(top);
+    p.bottom[i] = static_cast<int16_t>(bottom);
+}
+
+// Takes the rows top..bottom of column x. Those not taken before are left
+// in above and below (entry i) to be painted; a column whose taken rows fall
+// apart is painted here, bit by bit.
+void takeUntaken(const RobotTarget& out, int32_t x, int32_t top, int32_t bottom, uint8_t colour,
+                 Pieces& above, Pieces& below, int32_t i)
+{
+    noPiece(above, i);
+    noPiece(below, i);
     if (!split[x]) {
-        if (t.top > t.bottom) {
-            paintRows(out, x, top, bottom, colour);
-            t = {static_cast<int16_t>(top), static_cast<int16_t>(bottom)};
+        if (emptyInterval(x)) {
+            setPiece(above, i, top, bottom);
+            setInterval(x, top, bottom);
             return;
         }
-        if (touches(t, top, bottom)) {
-            if (top < t.top) {
-                paintRows(out, x, top, t.top - 1, colour);
-            }
-            if (bottom > t.bottom) {
-                paintRows(out, x, t.bottom + 1, bottom, colour);
-            }
-            t = {static_cast<int16_t>(std::min<int32_t>(t.top, top)), static_cast<int16_t>(std::max<int32_t>(t.bottom, bottom))};
+        if (touches(x, top, bottom)) {
+            setPiece(above, i, top, std::min<int32_t>(bottom, takenTop[x] - 1));
+            setPiece(below, i, std::max<int32_t>(top, takenBottom[x] + 1), bottom);
+            widenInterval(x, top, bottom);
             return;
         }
         splitColumn(x);
@@ -148,8 +181,55 @@ void paintUntaken(const RobotTarget& out, int32_t x, int32_t top, int32_t bottom
         }
         takenBits[x][w] |= mask;
     }
-    if (touches(t, top, bottom)) {
-        t = {static_cast<int16_t>(std::min<int32_t>(t.top, top)), static_cast<int16_t>(std::max<int32_t>(t.bottom, bottom))};
+    if (touches(x, top, bottom)) {
+        widenInterval(x, top, bottom);
+    }
+}
+
+// Paints the pieces of face columns 0..count - 1 (screen columns first..).
+// Sixteen columns at a time row by row where the frame is one byte a pixel:
+// each row of the block is read, the piece's pixels replaced, and written
+// back, so a big face costs a store per sixteen pixels, not per pixel.
+void paintPieces(const RobotTarget& out, int32_t first, int32_t count, const Pieces& p,
+                 const uint8_t* colours)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if (out.step == 1) {
+        for (; i + 16 <= count; i += 16) {
+            int32_t lo = screenHeight;
+            int32_t hi = -1;
+            for (int32_t k = i; k < i + 16; ++k) {
+                if (p.top[k] <= p.bottom[k]) {
+                    lo = std::min<int32_t>(lo, p.top[k]);
+                    hi = std::max<int32_t>(hi, p.bottom[k]);
+                }
+            }
+            const __m128i top0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.top + i));
+            const __m128i top1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.top + i + 8));
+            const __m128i bottom0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.bottom + i));
+            const __m128i bottom1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p.bottom + i + 8));
+            const __m128i colour = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i));
+            uint8_t* row = out.pixels + lo * out.pitch + first + i;
+            for (int32_t y = lo; y <= hi; ++y, row += out.pitch) {
+                const __m128i at = _mm_set1_epi16(static_cast<int16_t>(y));
+                const __m128i outside0 =
+                    _mm_or_si128(_mm_cmpgt_epi16(top0, at), _mm_cmpgt_epi16(at, bottom0));
+                const __m128i outside1 =
+                    _mm_or_si128(_mm_cmpgt_epi16(top1, at), _mm_cmpgt_epi16(at, bottom1));
+                const __m128i keep = _mm_packs_epi16(outside0, outside1);
+                const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+                const __m128i painted =
+                    _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, colour));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row), painted);
+            }
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        if (p.top[i] <= p.bottom[i]) {
+            paintRows(out, first + i, p.top[i], p.bottom[i], colours[i]);
+        }
     }
 }
 
@@ -171,8 +251,21 @@ bool whollyTaken(const Robot* robot)
     }
     top = std::max(top - 1, 0);
     bottom = std::min(bottom + 1, screenHeight - 1);
-    for (int32_t x = first; x <= last; ++x) {
-        if (taken[x].top > top || taken[x].bottom < bottom) {
+    int32_t x = first;
+#if defined(__SSE2__)
+    const __m128i tops = _mm_set1_epi16(static_cast<int16_t>(top));
+    const __m128i bottoms = _mm_set1_epi16(static_cast<int16_t>(bottom));
+    for (; x + 8 <= last + 1; x += 8) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(takenTop + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(takenBottom + x));
+        const __m128i short0 = _mm_or_si128(_mm_cmpgt_epi16(t, tops), _mm_cmpgt_epi16(bottoms, b));
+        if (_mm_movemask_epi8(short0) != 0) {
+            return false;
+        }
+    }
+#endif
+    for (; x <= last; ++x) {
+        if (takenTop[x] > top || takenBottom[x] < bottom) {
             return false;
         }
     }
@@ -181,8 +274,11 @@ bool whollyTaken(const Robot* robot)
 
 // The robot's faces backwards from the last painted, each column's rows
 // only where nothing later paints them.
-void paintRobotBackwards(const Robot* robot, const bool away[faceCount], const RobotTarget& out, FaceColumns& face)
+void paintRobotBackwards(const Robot* robot, const bool away[faceCount], const RobotTarget& out,
+                         FaceColumns& face)
 {
+    static Pieces above;
+    static Pieces below;
     FacePaint order[faceCount];
     const int32_t faces = facePaintOrder(robot, away, order);
     for (int32_t k = faces - 1; k >= 0; --k) {
@@ -190,9 +286,14 @@ void paintRobotBackwards(const Robot* robot, const bool away[faceCount], const R
         for (int32_t i = 0; i < count; ++i) {
             const ColumnRun run = face.runs[i];
             if (run.top <= run.bottom) {
-                paintUntaken(out, face.first + i, run.top, run.bottom, face.colours[i]);
+                takeUntaken(out, face.first + i, run.top, run.bottom, face.colours[i], above, below, i);
+            } else {
+                noPiece(above, i);
+                noPiece(below, i);
             }
         }
+        paintPieces(out, face.first, count, above, face.colours);
+        paintPieces(out, face.first, count, below, face.colours);
     }
 }
 
@@ -215,7 +316,7 @@ void drawEach(Drawable* first)
     }
 }
 
-}  // namespace
+}   // namespace
 
 void sizePaintSequence(int64_t drawables)
 {
@@ -253,7 +354,7 @@ void paintByLastPainter(Drawable* first)
     }
 
     for (int32_t x = 0; x < screenWidth; ++x) {
-        taken[x] = {1, 0};
+        setInterval(x, 1, 0);
         split[x] = false;
     }
     bool away[faceCount];

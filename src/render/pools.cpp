@@ -25,7 +25,7 @@ Record* chainRecords(Record* records, int64_t count)
     return count > 0 ? &records[0] : nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 void buildFramePools(int64_t drawLinkCount)
 {

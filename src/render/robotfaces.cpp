@@ -15,7 +15,6 @@
 
 namespace {
 
-
 // The outward normal of face i points to the player's side of its plane.
 bool facesTowards(const Robot* robot, int32_t i)
 {
@@ -66,7 +65,8 @@ void paintRows(uint8_t* row, intptr_t pitch, int32_t rows, const uint8_t* colour
 
 // Rows of the same colours, one per column: the narrow rectangles of
 // distant robots take one or two stores a row.
-void paintRectangle(uint8_t* row, intptr_t pitch, intptr_t step, int32_t rows, const uint8_t* colours, int32_t width)
+void paintRectangle(uint8_t* row, intptr_t pitch, intptr_t step, int32_t rows, const uint8_t* colours,
+                    int32_t width)
 {
     if (step != 1) {
         for (int32_t y = 0; y < rows; ++y, row += pitch)
@@ -119,7 +119,7 @@ void paintRuns(uint8_t* pixels, int32_t first, const ColumnRun* runs, const uint
     unlockFrame();
 }
 
-}  // namespace
+}   // namespace
 
 void Robot::draw()
 {
@@ -184,11 +184,14 @@ void projectStacked(Robot* robot, double focal)
         const __m128d depth = _mm_add_pd(_mm_mul_pd(dx, r10), _mm_mul_pd(dy, r11));
         // Far off to the side a corner may project beyond any column; it is
         // held where the screen-range comparisons still work.
-        const __m128i column = _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(f, lateral), depth), low, high), columnCentre);
+        const __m128i column =
+            _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(f, lateral), depth), low, high), columnCentre);
         const __m128d upperZ = _mm_set_pd(model[1].z, model[0].z);
         const __m128d lowerZ = _mm_set_pd(model[9].z, model[8].z);
-        const __m128i upperRow = _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(upperZ, f), depth), low, high), rowCentre);
-        const __m128i lowerRow = _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(lowerZ, f), depth), low, high), rowCentre);
+        const __m128i upperRow =
+            _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(upperZ, f), depth), low, high), rowCentre);
+        const __m128i lowerRow =
+            _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(lowerZ, f), depth), low, high), rowCentre);
         // Corner k and k + 1 as (column, row) pairs, upper ring and lower ring.
         const __m128i upper = _mm_unpacklo_epi32(column, upperRow);
         const __m128i lower = _mm_unpacklo_epi32(column, lowerRow);
@@ -216,12 +219,14 @@ void projectOneByOne(Robot* robot, int32_t count, double focal)
         robot->viewVertices[i].y = depth;
         // Far off to the side a corner may project beyond any column; it is
         // held where the screen-range comparisons still work.
-        robot->screenVertices[i].x = truncClamped(focal * lateral / depth, -projectionLimit, projectionLimit) + centreColumn;
-        robot->screenVertices[i].y = truncClamped(z * focal / depth, -projectionLimit, projectionLimit) + horizonRow;
+        robot->screenVertices[i].x =
+            truncClamped(focal * lateral / depth, -projectionLimit, projectionLimit) + centreColumn;
+        robot->screenVertices[i].y =
+            truncClamped(z * focal / depth, -projectionLimit, projectionLimit) + horizonRow;
     }
 }
 
-}  // namespace
+}   // namespace
 
 // A corner whose lateral lies beyond 1.01 times its depth projects more
 // than 323 columns from the centre, far outside the screen, whatever the
@@ -245,7 +250,7 @@ int32_t certainSide(const Robot* robot, int32_t i)
     return lateral < -beyondScreen * depth ? -1 : lateral > beyondScreen * depth ? 1 : 0;
 }
 
-}  // namespace
+}   // namespace
 
 bool robotCertainlyOffScreen(const Robot* robot)
 {
@@ -363,8 +368,10 @@ int32_t faceColumns(const Robot* robot, int32_t a, int32_t b, FaceColumns& face)
         face.colours[i] = static_cast<uint8_t>(truncClamped(shade, 0, 255));
         const int32_t rowBottom = truncClamped(bottom, -projectionLimit, projectionLimit);
         const int32_t rowTop = truncClamped(top, -projectionLimit, projectionLimit);
-        face.runs[i].top = static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
-        face.runs[i].bottom = static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
+        face.runs[i].top =
+            static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
+        face.runs[i].bottom =
+            static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
         shade += shadeStep;
         top += topStep;
         bottom += bottomStep;

@@ -55,15 +55,16 @@ int32_t plainRowsEnd(int32_t rowTop, int32_t rowBottom, double height)
     if (!(lastPlain >= 0)) {
         return rowTop + 1;   // row 0 of the column holds v = 0
     }
-    const int64_t end = static_cast<int64_t>(rowTop) + 1 + (lastPlain < 1e9 ? static_cast<int64_t>(lastPlain) : 1000000000);
+    const int64_t end =
+        static_cast<int64_t>(rowTop) + 1 + (lastPlain < 1e9 ? static_cast<int64_t>(lastPlain) : 1000000000);
     return static_cast<int32_t>(std::min<int64_t>(end, rowBottom));
 }
 
+// SSE2 where it is built. The AVX2 kernel paints the same bytes but, with
+// its eight columns a group, no faster on the processors we measured: it is
+// there to be chosen and compared, not taken by default.
 WallPath bestPath()
 {
-    if (wallPathAvailable(WallPath::avx2)) {
-        return WallPath::avx2;
-    }
     return wallPathAvailable(WallPath::sse2) ? WallPath::sse2 : WallPath::plain;
 }
 
@@ -73,7 +74,7 @@ WallPath chosenPath = bestPath();
 // clears them.
 ColumnJob pieceColumns[maxColumnJobs];
 
-}  // namespace
+}   // namespace
 
 int32_t wallDetailStep(int32_t detailLevel)
 {
@@ -104,7 +105,8 @@ int32_t gatherColumns(WallPiece& piece, int32_t detail, const Bitmap& texture, C
     double topStep = 0;
     if (xEnd != xStart) {
         const double width = static_cast<double>(xEnd) - static_cast<double>(xStart);
-        bottomStep = (static_cast<double>(piece.bottomEnd) - static_cast<double>(piece.bottomStart)) / width * detail;
+        bottomStep =
+            (static_cast<double>(piece.bottomEnd) - static_cast<double>(piece.bottomStart)) / width * detail;
         topStep = (static_cast<double>(piece.topEnd) - static_cast<double>(piece.topStart)) / width * detail;
     }
 
@@ -113,7 +115,8 @@ int32_t gatherColumns(WallPiece& piece, int32_t detail, const Bitmap& texture, C
     double top = piece.topStart;
     for (int64_t x = xStart; dir > 0 ? x <= xEnd : x >= xEnd; x += dir * detail) {
         const int32_t rowTop = truncClamped(top, -projectionLimit, projectionLimit);
-        const int32_t rowBottom = bottom > lastRow ? lastRow : truncClamped(bottom, -projectionLimit, projectionLimit);
+        const int32_t rowBottom =
+            bottom > lastRow ? lastRow : truncClamped(bottom, -projectionLimit, projectionLimit);
         if (rowTop < rowBottom) {
             // The computed column and its copies toward xEnd, never past it.
             const int64_t rem = static_cast<int64_t>(xEnd) - x;
@@ -228,14 +231,15 @@ void recordRows(const WallPiece& piece, const ColumnJob* jobs, int32_t count, Wa
     }
     for (int32_t i = 0; i < count; ++i) {
         const ColumnJob& job = jobs[i];
-        const WallColumnRows painted = {static_cast<int16_t>(std::max(job.rowTop, 0)), static_cast<int16_t>(job.rowBottom)};
+        const WallColumnRows painted = {static_cast<int16_t>(std::max(job.rowTop, 0)),
+                                        static_cast<int16_t>(job.rowBottom)};
         for (int32_t c = 0; c < job.width; ++c) {
             rows[job.firstColumn + c] = painted;
         }
     }
 }
 
-}  // namespace
+}   // namespace
 
 void drawWallPiece(WallPiece& piece, WallColumnRows* rows)
 {

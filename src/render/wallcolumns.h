@@ -13,21 +13,21 @@ struct Bitmap;
 // how its texture row advances. Rows rowTop..rowBottom - 1 belong to the
 // column; v is 0 on rowTop and grows by vStep, one addition per row.
 struct ColumnJob {
-    int32_t firstColumn = 0;           // first screen column of the run it stands for
-    int32_t width = 0;                 // screen columns written per row, 1 to 4
-    const uint8_t* texel = nullptr;    // texture row 0 of the texture column
+    int32_t firstColumn = 0;          // first screen column of the run it stands for
+    int32_t width = 0;                // screen columns written per row, 1 to 4
+    const uint8_t* texel = nullptr;   // texture row 0 of the texture column
     int32_t textureColumn = 0;
     int32_t rowTop = 0;
     int32_t rowBottom = 0;
-    int32_t plainEnd = 0;              // rows above this one have v < 500 for certain
+    int32_t plainEnd = 0;   // rows above this one have v < 500 for certain
     double vStep = 0;
 };
 
 // The frame and texture the columns of one piece go between.
 struct Surfaces {
-    uint8_t* frame = nullptr;          // row 0, column 0
+    uint8_t* frame = nullptr;   // row 0, column 0
     intptr_t framePitch = 0;
-    const uint8_t* texture = nullptr;  // row 0, column 0
+    const uint8_t* texture = nullptr;   // row 0, column 0
     intptr_t texturePitch = 0;
 };
 
@@ -57,7 +57,8 @@ enum class WallPath : int32_t { plain, sse2, avx2 };
 
 // Whether this build has the path and this processor can run it.
 bool wallPathAvailable(WallPath path);
-// The path the draw uses: the fastest available one unless chosen.
+// The path the draw uses: SSE2 where the build has it, else the plain loop,
+// unless another is chosen.
 WallPath wallPath();
 // Chooses the path (for tests and the benchmark); an unavailable path
 // leaves the choice as it was and returns false.

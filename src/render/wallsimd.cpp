@@ -250,7 +250,7 @@ bool pitchFitsKernels(const Surfaces& s)
     return s.texturePitch > 0 && s.texturePitch < 32768;
 }
 
-}  // namespace
+}   // namespace
 
 bool sse2KernelBuilt()
 {
@@ -278,17 +278,17 @@ namespace {
 // additions and truncations, the same as the scalar loop: no fused
 // multiply-add is enabled here.
 template <int32_t W>
-__attribute__((target("avx2"))) void sharedRowsAvx2(ColumnCursor* c, int32_t y, int32_t yEnd, const Surfaces& s)
+__attribute__((target("avx2"))) void sharedRowsAvx2(ColumnCursor* c, int32_t y, int32_t yEnd,
+                                                    const Surfaces& s)
 {
     __m256d v0 = _mm256_set_pd(c[3].v, c[2].v, c[1].v, c[0].v);
     __m256d v1 = _mm256_set_pd(c[7].v, c[6].v, c[5].v, c[4].v);
     const __m256d step0 = _mm256_set_pd(c[3].job->vStep, c[2].job->vStep, c[1].job->vStep, c[0].job->vStep);
     const __m256d step1 = _mm256_set_pd(c[7].job->vStep, c[6].job->vStep, c[5].job->vStep, c[4].job->vStep);
     const __m256i pitch = _mm256_set1_epi32(static_cast<int32_t>(s.texturePitch));
-    const __m256i columns = _mm256_set_epi32(c[7].job->textureColumn, c[6].job->textureColumn,
-                                             c[5].job->textureColumn, c[4].job->textureColumn,
-                                             c[3].job->textureColumn, c[2].job->textureColumn,
-                                             c[1].job->textureColumn, c[0].job->textureColumn);
+    const __m256i columns = _mm256_set_epi32(
+        c[7].job->textureColumn, c[6].job->textureColumn, c[5].job->textureColumn, c[4].job->textureColumn,
+        c[3].job->textureColumn, c[2].job->textureColumn, c[1].job->textureColumn, c[0].job->textureColumn);
     const Placement<8> at(c);
     const uint8_t* const texture = s.texture;
     uint8_t* line = s.frame + static_cast<intptr_t>(y) * s.framePitch;
@@ -324,7 +324,7 @@ __attribute__((target("avx2"))) void sharedRowsAvx2(ColumnCursor* c, int32_t y, 
 
 struct SharedAvx2 {
     __attribute__((target("avx2"))) static void paint(ColumnCursor* c, int32_t y, int32_t yEnd, int32_t width,
-                                                       const Surfaces& s)
+                                                      const Surfaces& s)
     {
         if (width == 1) {
             sharedRowsAvx2<1>(c, y, yEnd, s);
@@ -338,7 +338,7 @@ struct SharedAvx2 {
     }
 };
 
-}  // namespace
+}   // namespace
 
 bool avx2KernelRuns()
 {

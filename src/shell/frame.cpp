@@ -69,7 +69,7 @@ void finishFrame()
     showFrame(1);
 }
 
-}  // namespace
+}   // namespace
 
 const FrameStep runningFrameSteps[runningFrameStepCount] = {
     {"frame-rate count", countFrameRate},

@@ -57,7 +57,8 @@ int32_t searchNested(const BspNode* node, Point2 target, Point2 direction)
             node = playerFront ? node->front : node->back;
             continue;
         }
-        if (rightOfSight(node->x1, node->y1, target, direction) != rightOfSight(node->x2, node->y2, target, direction))
+        if (rightOfSight(node->x1, node->y1, target, direction) !=
+            rightOfSight(node->x2, node->y2, target, direction))
             return 0;
         if (searchNested(node->front, target, direction) == 0)
             return 0;
@@ -66,7 +67,7 @@ int32_t searchNested(const BspNode* node, Point2 target, Point2 direction)
     return 1;
 }
 
-}  // namespace
+}   // namespace
 
 // Walls block from both sides. Where the segment lies in one half of a line
 // only that half is searched; otherwise the front half first, then the back.

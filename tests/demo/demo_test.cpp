@@ -15,10 +15,11 @@
 
 #include "platform/headless/headless.h"
 #include "recorder.h"
+#include "records/state.h"
 #include "script.h"
 #include "session.h"
 #include "shell/frame.h"
-#include "records/state.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -93,13 +94,7 @@ void startAsANewProcess()
 // A scratch folder for the outputs; the game runs in the classic level's folder.
 class DemoSession : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/skeleton-demo-XXXXXX";
-        out = mkdtemp(pattern);
-        ASSERT_EQ(chdir(CLASSIC_LEVEL_DIR), 0);
-    }
-    void TearDown() override { fs::remove_all(out); }
+    void SetUp() override { ASSERT_EQ(chdir(CLASSIC_LEVEL_DIR), 0); }
 
     // Runs a demo session on the headless platform, as the program does.
     int32_t run(DemoSetup& setup, headless::TurnFeeder feeder, const std::string& trace)
@@ -133,7 +128,8 @@ protected:
         return result;
     }
 
-    std::string out;
+    fixture::ScratchDir scratch{fixture::ScratchDir::Enter::later};
+    const std::string out = scratch.path();
 };
 
 int replay(const std::string& script, const std::string& trace)
@@ -259,9 +255,8 @@ TEST_F(DemoSession, ARecordingThatStopsBeingWrittenEndsWithCode73)
 
 TEST(ScriptRecorder, RunsGrowInPlaceAndPressesStartALine)
 {
-    char pattern[] = "/tmp/skeleton-recorder-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
-    const std::string path = folder + "/rec.txt";
+    const fixture::ScratchDir folder{fixture::ScratchDir::Enter::later};
+    const std::string path = folder.path() + "/rec.txt";
     ScriptRecording recording;
     std::string error;
     ASSERT_TRUE(openRecording(&recording, path, "# header\n", &error)) << error;
@@ -293,7 +288,6 @@ TEST(ScriptRecorder, RunsGrowInPlaceAndPressesStartALine)
     EXPECT_TRUE(closeRecording(&recording));
     EXPECT_EQ(readText(path),
               "# header\n9 up\n100 up +t\n2\n1 left fire +altenter +c\n1 left fire +altenter +c\n");
-    fs::remove_all(folder);
 }
 
 TEST(ScriptRecorder, FailuresAreReportedOnce)

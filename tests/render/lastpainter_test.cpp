@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/common/softkit.h"
+#include "records/robot.h"
+#include "records/state.h"
 #include "render/lastpainter.h"
 #include "render/pools.h"
 #include "render_fixture.h"
-#include "records/robot.h"
-#include "records/state.h"
 
 namespace {
 
@@ -26,10 +26,22 @@ protected:
         // A room 400 across round the origin, its walls facing inwards, with
         // three pillars facing outwards that hide robots wholly or in part.
         root = tree.build({
-            {-200, -200, 200, -200}, {200, -200, 200, 200}, {200, 200, -200, 200}, {-200, 200, -200, -200},
-            {40, 60, 40, 80}, {40, 80, 60, 80}, {60, 80, 60, 60}, {60, 60, 40, 60},
-            {-90, 20, -90, 40}, {-90, 40, -70, 40}, {-70, 40, -70, 20}, {-70, 20, -90, 20},
-            {10, -120, 10, -100}, {10, -100, 30, -100}, {30, -100, 30, -120}, {30, -120, 10, -120},
+            {-200, -200, 200, -200},
+            {200, -200, 200, 200},
+            {200, 200, -200, 200},
+            {-200, 200, -200, -200},
+            {40, 60, 40, 80},
+            {40, 80, 60, 80},
+            {60, 80, 60, 60},
+            {60, 60, 40, 60},
+            {-90, 20, -90, 40},
+            {-90, 40, -70, 40},
+            {-70, 40, -70, 20},
+            {-70, 20, -90, 20},
+            {10, -120, 10, -100},
+            {10, -100, 30, -100},
+            {30, -100, 30, -120},
+            {30, -120, 10, -120},
         });
     }
     void TearDown() override
@@ -77,7 +89,8 @@ protected:
         clearTo(255);
         renderLevel(root);
         const DrawTarget& frame = softKit().target;
-        return std::vector<uint8_t>(frame.pixels, frame.pixels + static_cast<size_t>(frame.bytesPerLine) * frame.height);
+        return std::vector<uint8_t>(frame.pixels,
+                                    frame.pixels + static_cast<size_t>(frame.bytesPerLine) * frame.height);
     }
 
     TreeBuilder tree;
@@ -112,4 +125,4 @@ TEST_F(LastPainterTest, AFrameWithoutRobotsIsTheWallsAlone)
     EXPECT_EQ(frameOf(true), frameOf(false));
 }
 
-}  // namespace
+}   // namespace

@@ -188,7 +188,7 @@ TEST_F(RobotFacesTest, FarOffToTheSideTheColumnsAreHeld)
     EXPECT_TRUE(frame.guardsIntact());
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -248,7 +248,9 @@ TEST_F(RobotFacesTest, EveryFaceMatchesAPlainColumnWalk)
         const double distance = 6.5 + next() * next() * 300;
         const double angle = next() * 6.283185307179586;
         placeRobot(&robot, distance * std::cos(angle), distance * std::sin(angle));
-        if (angleTables.forwardX[heading] * robot.x + angleTables.forwardY[heading] * robot.y - player.forwardOffset <= 6)
+        if (angleTables.forwardX[heading] * robot.x + angleTables.forwardY[heading] * robot.y -
+                player.forwardOffset <=
+            6)
             continue;
         projectRobot(&robot);
         for (int32_t i = 0; i < 8; ++i) {
@@ -317,14 +319,16 @@ TEST_F(RobotFacesTest, ARobotCertainlyOffTheScreenProjectsBesideIt)
         placePlayer(0, 0, heading(random));
         placeRobot(&robot, place(random), place(random));
         if (angleTables.forwardX[player.heading] * robot.x + angleTables.forwardY[player.heading] * robot.y -
-                player.forwardOffset <= robot.radius + 2)
+                player.forwardOffset <=
+            robot.radius + 2)
             continue;
         const bool off = robotCertainlyOffScreen(&robot);
         projectRobot(&robot);
         const bool left = robot.lastX < 0;
         const bool right = robot.firstX > 639;
         if (off) {
-            ASSERT_TRUE(left || right) << "round " << round << ": columns " << robot.firstX << " to " << robot.lastX;
+            ASSERT_TRUE(left || right)
+                << "round " << round << ": columns " << robot.firstX << " to " << robot.lastX;
             ++found;
         }
         beside += robot.lastX < -5 || robot.firstX > 644 ? 1 : 0;
@@ -332,4 +336,4 @@ TEST_F(RobotFacesTest, ARobotCertainlyOffTheScreenProjectsBesideIt)
     EXPECT_GT(found, beside * 9 / 10) << found << " of " << beside;
 }
 
-}  // namespace
+}   // namespace

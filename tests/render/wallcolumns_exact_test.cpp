@@ -107,21 +107,35 @@ int64_t compareRandomPieces(int32_t framePitch, int32_t texturePitch, int32_t pi
             int32_t topA = topRow(random);
             int32_t topB = topRow(random);
             switch (shape(random)) {
-            case 0: b = a; break;                               // one column
-            case 1: b = a + narrow(random); break;              // a few columns
-            case 2: bottomB = bottomA; topB = topA; break;      // level edges
-            case 3: topA = topB = -100000 - narrow(random); a = b = a / 2 + 200; break;   // far above the screen
-            case 4: bottomA = bottomB = 470 + narrow(random); break;                    // bottom on the screen
-            default: break;
+            case 0:
+                b = a;
+                break;   // one column
+            case 1:
+                b = a + narrow(random);
+                break;   // a few columns
+            case 2:
+                bottomB = bottomA;
+                topB = topA;
+                break;   // level edges
+            case 3:
+                topA = topB = -100000 - narrow(random);
+                a = b = a / 2 + 200;
+                break;   // far above the screen
+            case 4:
+                bottomA = bottomB = 470 + narrow(random);
+                break;   // bottom on the screen
+            default:
+                break;
             }
-            WallPiece* piece = makeWallPiece(std::min(a, b), std::max(a, b), bottomA, topA, bottomB, topB,
-                                             nullptr, texU(random), texU(random), depth(random), depth(random));
+            WallPiece* piece =
+                makeWallPiece(std::min(a, b), std::max(a, b), bottomA, topA, bottomB, topB, nullptr,
+                              texU(random), texU(random), depth(random), depth(random));
             referenceWallDraw(*piece, detail, texture.bitmap, expectedInside, framePitch, &wrapped);
             piece->draw();
         }
         if (frame.bytes != expected) {
-            ADD_FAILURE() << "frame pitch " << framePitch << " texture pitch " << texturePitch
-                          << ": pieces " << done << " to " << done + batch - 1 << " differ";
+            ADD_FAILURE() << "frame pitch " << framePitch << " texture pitch " << texturePitch << ": pieces "
+                          << done << " to " << done + batch - 1 << " differ";
             return wrapped;
         }
     }
@@ -156,7 +170,10 @@ TEST_P(WallColumnsExactTest, EveryByteMatchesThePerPixelLoop)
     // Odd pitches on both sides; a texture pitch beyond 16 bits takes the
     // column-at-a-time path.
     const Layout layouts[] = {
-        {640 + 2 * pad, 800, 1500}, {659, 801, 900}, {1031, 1279, 900}, {656, 40009, 300},
+        {640 + 2 * pad, 800, 1500},
+        {659, 801, 900},
+        {1031, 1279, 900},
+        {656, 40009, 300},
     };
     int64_t wrapped = 0;
     uint32_t seed = 7001;
@@ -208,21 +225,18 @@ INSTANTIATE_TEST_SUITE_P(Paths, WallColumnsExactTest,
                              return std::string(wallPathName(info.param));
                          });
 
-// The draw takes the fastest path there is; a build with the plain walls
-// only has the plain loop.
-TEST(WallPaths, TheDrawUsesTheFastestPathAvailable)
+// The draw takes the SSE2 kernel where the build has it; a build with the
+// plain walls only has the plain loop.
+TEST(WallPaths, TheDrawUsesTheSse2KernelWhereBuilt)
 {
 #if defined(SKELETON_PLAIN_WALLS)
     EXPECT_FALSE(wallPathAvailable(WallPath::sse2));
     EXPECT_FALSE(wallPathAvailable(WallPath::avx2));
     EXPECT_EQ(wallPath(), WallPath::plain);
 #else
-    const WallPath best = wallPathAvailable(WallPath::avx2)   ? WallPath::avx2
-                          : wallPathAvailable(WallPath::sse2) ? WallPath::sse2
-                                                              : WallPath::plain;
-    EXPECT_EQ(wallPath(), best);
+    EXPECT_EQ(wallPath(), wallPathAvailable(WallPath::sse2) ? WallPath::sse2 : WallPath::plain);
 #endif
     EXPECT_TRUE(wallPathAvailable(WallPath::plain));
 }
 
-}  // namespace
+}   // namespace

@@ -9,9 +9,9 @@
 
 #include "sim/combat.h"
 #include "sim/motion.h"
-#include "world/bsp.h"
 #include "simworld.h"
 #include "support/casename.h"
+#include "world/bsp.h"
 
 namespace {
 
@@ -45,8 +45,8 @@ const SightCase sightCases[] = {
     // The root's wall lies aside; the blocking wall is in its front or its back half.
     {"BlockedInTheFrontHalf", "200 100 300 100 0 -1 0 0\n0 80 100 80 0 -1 0 0\nN\nN\nN\n", 50, 150, 0},
     {"BlockedInTheBackHalf", "200 100 300 100 0 -1 0 0\nN\n0 120 100 120 0 -1 0 0\nN\nN\n", 50, 150, 0},
-    {"BothHalvesMiss",
-     "200 100 300 100 0 -1 0 0\n60 80 100 80 0 -1 0 0\nN\nN\n0 120 40 120 0 -1 0 0\nN\nN\n", 50, 150, 1},
+    {"BothHalvesMiss", "200 100 300 100 0 -1 0 0\n60 80 100 80 0 -1 0 0\nN\nN\n0 120 40 120 0 -1 0 0\nN\nN\n",
+     50, 150, 1},
 };
 
 class SightWalkTest : public SimWorld, public ::testing::WithParamInterface<SightCase> {};
@@ -60,8 +60,7 @@ TEST_P(SightWalkTest, FromTheRobotsCentre)
     EXPECT_EQ(hasLineOfSight(gameState.bspRoot, target, direction), c.clear);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walls, SightWalkTest, ::testing::ValuesIn(sightCases),
-                         fixture::CaseName());
+INSTANTIATE_TEST_SUITE_P(Walls, SightWalkTest, ::testing::ValuesIn(sightCases), fixture::CaseName());
 
 // The walk as written out: nested calls for the front half of every crossed line.
 int32_t nestedWalk(const BspNode* node, Point2 t, Point2 d)
@@ -88,7 +87,8 @@ int32_t nestedWalk(const BspNode* node, Point2 t, Point2 d)
 // as the nested walk finds it.
 TEST_F(CombatTest, SightAcrossWholeLevelsAsTheNestedWalk)
 {
-    for (const char* path : {SKELETON_DATA_DIR "/test.bsp", SKELETON_SOURCE_DIR "/tests/fixtures/classic/test.bsp"}) {
+    for (const char* path :
+         {SKELETON_DATA_DIR "/test.bsp", SKELETON_SOURCE_DIR "/tests/fixtures/classic/test.bsp"}) {
         std::FILE* file = std::fopen(path, "r");
         ASSERT_NE(file, nullptr) << path;
         BspNode* root = nullptr;
@@ -159,12 +159,21 @@ struct FramesCase {
 };
 
 const FramesCase framesCases[] = {
-    {"EveryFourthFrameCosts", 0, {1, 1, 1, 1, 1, 1, 1, 1},
-     {100, 100, 100, 99, 99, 99, 99, 98}, {1, 2, 3, 0, 1, 2, 3, 0}},
-    {"GapRestartsTheCount", 0, {1, 1, 1, 0, 1, 1, 1, 1},
-     {100, 100, 100, 100, 100, 100, 100, 99}, {1, 2, 3, 0, 1, 2, 3, 0}},
-    {"GodModeCountsButKeepsLife", 1, {1, 1, 1, 1, 1, 1, 1, 1},
-     {100, 100, 100, 100, 100, 100, 100, 100}, {1, 2, 3, 0, 1, 2, 3, 0}},
+    {"EveryFourthFrameCosts",
+     0,
+     {1, 1, 1, 1, 1, 1, 1, 1},
+     {100, 100, 100, 99, 99, 99, 99, 98},
+     {1, 2, 3, 0, 1, 2, 3, 0}},
+    {"GapRestartsTheCount",
+     0,
+     {1, 1, 1, 0, 1, 1, 1, 1},
+     {100, 100, 100, 100, 100, 100, 100, 99},
+     {1, 2, 3, 0, 1, 2, 3, 0}},
+    {"GodModeCountsButKeepsLife",
+     1,
+     {1, 1, 1, 1, 1, 1, 1, 1},
+     {100, 100, 100, 100, 100, 100, 100, 100},
+     {1, 2, 3, 0, 1, 2, 3, 0}},
 };
 
 class SightFramesTest : public SimWorld, public ::testing::WithParamInterface<FramesCase> {};
@@ -183,8 +192,7 @@ TEST_P(SightFramesTest, OneRobot)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SightFramesTest, ::testing::ValuesIn(framesCases),
-                         fixture::CaseName());
+INSTANTIATE_TEST_SUITE_P(Counts, SightFramesTest, ::testing::ValuesIn(framesCases), fixture::CaseName());
 
 TEST_F(CombatTest, TwoRobotsStrikeInOneFrameBelowZero)
 {
@@ -244,8 +252,7 @@ TEST_P(ShotTest, OneRobot)
     EXPECT_EQ(gameState.robotsLeft, c.destroyed ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(FiringLine, ShotTest, ::testing::ValuesIn(shotCases),
-                         fixture::CaseName());
+INSTANTIATE_TEST_SUITE_P(FiringLine, ShotTest, ::testing::ValuesIn(shotCases), fixture::CaseName());
 
 struct NearestPointCase {
     const char* name;
@@ -315,4 +322,4 @@ TEST_F(CombatTest, DestroyedRobotIsNoLongerMovedOrCounted)
     EXPECT_EQ(player.life, 100);
 }
 
-}  // namespace
+}   // namespace

@@ -94,3 +94,33 @@ test("?level= with a name the site does not ship says so and offers the shipped 
     }
   }
 });
+
+test("level files chosen with the page's file picker are played", async () => {
+  const folder = path.join(env.scratch, "picked");
+  mkdirSync(folder);
+  writeFileSync(path.join(folder, "test.bsp"), shipped("test.bsp"));
+  writeFileSync(path.join(folder, "gegner.dat"), "1\n1\n50 70 100 140 0 0\n");
+  const page = await openPage(env, "");
+  try {
+    await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+    const input = await page.$("#files");
+    await input.uploadFile(path.join(folder, "test.bsp"), path.join(folder, "gegner.dat"));
+    await waitFor(page, () => window.skeletonPage.source === "the chosen files" && window.skeletonPage.frames > 3 &&
+                  window.skeletonPage.gameState().robotsTotal === 1, "the chosen level");
+  } finally {
+    await page.close();
+  }
+});
+
+test("a malformed replay script is refused with its line, as skeleton-replay refuses it", async () => {
+  writeFileSync(path.join(env.scratch, "bad.txt"), "10 up\nten left\n");
+  const page = await openPage(env, "?script=t/bad.txt");
+  try {
+    await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
+    const state = await pageState(page);
+    assert.equal(state.exitCode, 64);
+    assert.match(state.message, /bad\.txt:2: /);
+  } finally {
+    await page.close();
+  }
+});

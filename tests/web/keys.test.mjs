@@ -42,7 +42,7 @@ async function settle(page) {
   await waitFor(page, (n) => window.skeletonPage.frames > n + 3, "a few turns", 10000, frames);
 }
 
-test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", async () => {
+test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", async (t) => {
   const page = await openPage(env, "", {width: 1400, height: 1100});
   try {
     await waitFor(page, () => window.skeletonPage.frames > 5, "the shipped level's first frames");
@@ -92,14 +92,21 @@ test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", 
     assert.equal((await gameState(page)).heading, before, "no turning after the blur");
     await page.keyboard.up("ArrowRight");
 
-    // Arrows and Space do not scroll the page; the game keeps them.
-    const kept = await page.evaluate(() => {
-      const e = new KeyboardEvent("keydown", {code: "ArrowDown", key: "ArrowDown", bubbles: true, cancelable: true});
-      window.dispatchEvent(e);
-      window.dispatchEvent(new KeyboardEvent("keyup", {code: "ArrowDown", key: "ArrowDown", bubbles: true}));
-      return e.defaultPrevented;
-    });
-    assert.equal(kept, true);
+    // The keys the game uses stay with it (no scrolling on arrows or Space,
+    // no quick find on / or '); the browser keeps reload, its own full
+    // screen, the developer tools and every Ctrl combination.
+    const kept = await page.evaluate(() => Object.fromEntries(
+      [["ArrowDown"], ["Space", " "], ["Slash", "/"], ["Quote", "'"], ["KeyT", "t"], ["Enter"], ["F5"], ["F11"], ["F12"],
+       ["KeyR", "r", true]].map(([code, key = code, ctrlKey = false]) => {
+        const e = new KeyboardEvent("keydown", {code, key, ctrlKey, bubbles: true, cancelable: true});
+        window.dispatchEvent(e);
+        window.dispatchEvent(new KeyboardEvent("keyup", {code, key, ctrlKey, bubbles: true}));
+        return [ctrlKey ? `Ctrl+${code}` : code, e.defaultPrevented];
+      })));
+    assert.deepEqual(kept, {ArrowDown: true, Space: true, Slash: true, Quote: true, KeyT: true, Enter: true,
+                            F5: false, F11: false, F12: false, "Ctrl+KeyR": false});
+    await settle(page);
+    assert.equal((await gameState(page)).detail, 1, "the t above reached the game too (4 becomes 1)");
 
     await page.keyboard.down("Alt");
     await page.keyboard.press("Enter");
@@ -107,9 +114,18 @@ test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", 
     await waitFor(page, () => window.skeletonPage.fullScreenRequests === 1, "the full-screen request");
     await page.waitForFunction(() => document.fullscreenElement !== null, {timeout: 5000}).catch(() => {});
     const full = await page.evaluate(() => document.fullscreenElement !== null);
+    t.diagnostic(`the browser ${full ? "entered" : "refused"} full screen`);
     if (full) {
       // Every switch starts a new game, as on the desktop.
       await waitFor(page, () => window.skeletonPage.gameState().heading === 0, "the new game after the switch");
+      // The full-screen game that loses the focus waits: no turn, no frame, until the focus is back.
+      await page.evaluate(() => window.dispatchEvent(new FocusEvent("blur")));
+      await settle(page).catch(() => {});
+      const still = await page.evaluate(() => window.skeletonPage.frames);
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      assert.equal(await page.evaluate(() => window.skeletonPage.frames), still, "a suspended game draws nothing");
+      await page.evaluate(() => window.dispatchEvent(new FocusEvent("focus")));
+      await settle(page);
       await page.evaluate(() => document.exitFullscreen());
       await page.waitForFunction(() => document.fullscreenElement === null, {timeout: 5000});
     }

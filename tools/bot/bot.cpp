@@ -335,10 +335,14 @@ public:
         look();
         held_.clear();
         target_ = nullptr;
+        // Hit from off screen: once the player has taken it in (the same
+        // reaction time), anything in sight may be the robot.
         if (player.life < lastLife_ && noticed().empty() && turn >= lookedRound_ + 60) {
-            lookedRound_ = turn;   // hit from off screen: anything in sight may be it
-            forgetLooks();
+            lookedRound_ = turn;
+            lookRoundAt_ = turn + reactionTurns;
         }
+        if (turn == lookRoundAt_)
+            forgetLooks();
         lastLife_ = player.life;
         if (turn % trailEvery == 0)
             remember();
@@ -755,6 +759,7 @@ private:
     std::vector<uint8_t> placeOpen_;
     int32_t lookout_ = -1;          // the heading index the look-out turns to
     int32_t lookedRound_ = never;   // the last hit from off screen
+    int32_t lookRoundAt_ = never;   // when the bot takes that hit in
     int32_t lookoutTurns_ = 0;      // turns spent looking about near (lookedFromX_, lookedFromY_)
     double lookedFromX_ = 0, lookedFromY_ = 0;
     std::vector<Trail> trail_;

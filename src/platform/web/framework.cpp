@@ -156,9 +156,6 @@ void runTurn()
 void finishLoop()
 {
     Web& w = state();
-    w.finished = true;
-    emscripten_cancel_main_loop();
-    stopListening();
     if (w.frameShown)
         presentFrame(*w.current);
     endProgram(exitNormal);
@@ -286,6 +283,16 @@ void focusChanged(bool active)
     }
 }
 
+void stopGame()
+{
+    Web& w = state();
+    w.finished = true;
+    emscripten_cancel_main_loop();
+    stopListening();
+    shutDownAudio();
+    leaveFullScreen();
+}
+
 bool scripted()
 {
     return static_cast<bool>(state().feeder);
@@ -296,11 +303,7 @@ bool scripted()
 // The page starts another game: this one stops where it is, with its sound.
 extern "C" EMSCRIPTEN_KEEPALIVE void webStop()
 {
-    Web& w = state();
-    w.finished = true;
-    emscripten_cancel_main_loop();
-    stopListening();
-    shutDownAudio();
+    stopGame();
 }
 
 namespace web {
@@ -422,11 +425,6 @@ void endLoop()
 
 void abortWithMessage(const char* text)
 {
-    Web& w = state();
-    w.finished = true;
-    emscripten_cancel_main_loop();
-    stopListening();
-    leaveFullScreen();
     std::fputs(text, stderr);
     if (std::strlen(text) == 0 || text[std::strlen(text) - 1] != '\n')
         std::fputc('\n', stderr);

@@ -13,15 +13,13 @@
 
 #include "gametrace.h"
 #include "output.h"
+#include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/web/web.h"
 #include "script.h"
 #include "shell/game.h"
 
 namespace {
-
-constexpr int exitUsage = 64;
-constexpr int exitNoInput = 66;
 
 struct Options {
     std::string script;
@@ -105,7 +103,7 @@ bool feedTurn(int32_t turn, web::TurnInput& input)
     return true;
 }
 
-int startScript(const Options& o)
+int32_t startScript(const Options& o)
 {
     std::string text;
     if (!readWholeFile(o.script.c_str(), &text)) {
@@ -141,12 +139,14 @@ int main(int argc, char** argv)
     Options o;
     if (!parseArguments(argc, argv, &o)) {
         std::fputs("skeleton: bad page options\n", stderr);
-        return exitUsage;
+        endProgram(exitUsage);
     }
     if (!o.script.empty()) {
-        const int failed = startScript(o);
+        const int32_t failed = startScript(o);
         if (failed != 0)
-            return failed;
+            endProgram(failed);
     }
-    return runGame(static_cast<int32_t>(o.gameWords.size() - 1), o.gameWords.data());
+    // The loop never comes back here (the browser runs it); a start-up that
+    // ends before the loop does.
+    endProgram(runGame(static_cast<int32_t>(o.gameWords.size() - 1), o.gameWords.data()));
 }

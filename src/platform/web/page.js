@@ -385,9 +385,12 @@
                   {again: !(e instanceof DataProblem), shipped: source.kind !== "shipped"});
       return;
     }
+    // The script under its own name, so that the game's messages name it.
+    const scriptName = scriptUrl ? new URL(scriptUrl, location.href).pathname.split("/").pop() : "";
+    const scriptPath = `/scripts/${scriptName.replace(/[^A-Za-z0-9._-]/g, "_") || "script.txt"}`;
     const args = [];
     if (script !== null) {
-      args.push("--script", "/replay.txt", "--ms-per-turn", params.get("ms-per-turn") || "16", "--trace");
+      args.push("--script", scriptPath, "--ms-per-turn", params.get("ms-per-turn") || "16", "--trace");
       if (params.has("timedemo")) args.push("--timedemo");
     }
     const game = {module: null, out: [], err: [], fatal: null, exited: false, cancelled: false,
@@ -420,7 +423,10 @@
         if (game.cancelled) throw new Error("another game started");
         module.FS.mkdir("/game");
         for (const [name, bytes] of files) module.FS.writeFile(`/game/${name}`, bytes);
-        if (script !== null) module.FS.writeFile("/replay.txt", script);
+        if (script !== null) {
+          module.FS.mkdir("/scripts");
+          module.FS.writeFile(scriptPath, script);
+        }
         module.FS.chdir("/game");
         page.state = "running";
       }],

@@ -21,6 +21,9 @@ void focusChanged(bool active);
 // Alt+Enter and the page's button: ask the browser for the other mode.
 void requestModeSwitch();
 bool scripted();
+// The game stops where it is: its loop, its event listeners, its sound;
+// full screen is left. What every end does before the page hears the code.
+void stopGame();
 
 // Display: the 8-bit frame through the palette into the page's canvas.
 void presentFrame(const DrawTarget& frame);
