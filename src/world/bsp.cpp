@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/datafile.h"
 #include "platform/exit.h"
 #include "world/textscan.h"
 
@@ -158,9 +159,13 @@ bool readBspStream(std::FILE* file, const char* fileName, BspNode** root, std::s
 
 BspNode* readBspFile()
 {
-    std::FILE* file = std::fopen(levelFileName, "r");
+    std::string fault;
+    std::FILE* file = openDataFile(levelFileName, "r", &fault);
     if (file == nullptr) {
-        std::fputs("Could not open BSP-File\n", stderr);
+        if (fault.empty())
+            std::fputs("Could not open BSP-File\n", stderr);
+        else
+            std::fprintf(stderr, "%s: %s\n", levelFileName, fault.c_str());
         endProgram(exitFatal);
     }
     BspNode* root = nullptr;

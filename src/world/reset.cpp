@@ -1,6 +1,7 @@
 // Building a whole game from the data files, in the fifteen steps of a reset.
 #include "world/reset.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/assets.h"
@@ -33,6 +34,13 @@ void setPaletteEntry(uint8_t* palette, int32_t index, uint8_t red, uint8_t green
 void loadHudFont()
 {
     gameState.hudFont = loadFontFile(fontFileName);
+    if (gameState.hudFont == nullptr) {
+        // The box has the game's own words; a FIFO or directory in the
+        // font's place is named on the error stream as well.
+        const std::string fault = errorText(takeLastError());
+        if (fault.find("not a regular file") != std::string::npos)
+            std::fprintf(stderr, "%s: %s\n", fontFileName, fault.c_str());
+    }
     if (gameState.hudFont == nullptr || selectFont(gameState.hudFont) == 0)
         abortWithMessage("Unable to find font!");
 }

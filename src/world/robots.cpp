@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/datafile.h"
 #include "platform/exit.h"
 #include "records/angles.h"
 #include "records/palette.h"
@@ -164,9 +165,13 @@ bool readRobotStream(std::FILE* file, const char* fileName, RobotSet* robots, st
 
 void loadRobots()
 {
-    std::FILE* file = std::fopen(robotFileName, "r");
+    std::string fault;
+    std::FILE* file = openDataFile(robotFileName, "r", &fault);
     if (file == nullptr) {
-        std::fputs("Could not open gegner.dat\n", stdout);
+        if (fault.empty())
+            std::fputs("Could not open gegner.dat\n", stdout);
+        else
+            std::fprintf(stderr, "%s: %s\n", robotFileName, fault.c_str());
         endProgram(exitRobotFile);
     }
     RobotSet robots;

@@ -10,9 +10,15 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/common/samplefile.h"
+#include "platform/exit.h"
 #include "platform/sound.h"
 
 namespace {
@@ -249,6 +255,122 @@ TEST_F(SdlSound, LoopsOutlastSixtyFiveThousandRounds)
     SDL_Delay(static_cast<Uint32>(65536 * 1000LL / rate + 500));
     EXPECT_EQ(Mix_Playing(4), 1);
     EXPECT_EQ(soundStopSample(play), 1);
+}
+
+// Resident memory of this process in bytes, from /proc.
+int64_t residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmRSS:") {
+            int64_t kilobytes = 0;
+            status >> kilobytes;
+            return kilobytes * 1024;
+        }
+    return 0;
+}
+
+// A sample's memory is its converted form and little more: no raw copy
+// kept, no conversion scratch of SDL's length factor. (Before, a 30 MiB
+// sample took 1.1 GB, and 90 MiB overflowed SDL's int lengths.)
+TEST_F(SdlSound, LargeSampleTakesItsConvertedSizeInMemory)
+{
+    openLikeTheGame();
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    const size_t rawBytes = size_t{30} << 20;
+    const std::string path = writeSample("large.pcm", rawBytes, 200);
+    const int64_t before = residentBytes();
+    const SoundHandle sample = soundLoadRawSample(path.c_str(), 1, 1);
+    ASSERT_NE(sample, 0u);
+    const SoundHandle play = soundPlaySample(sample, 4, 0, 22050, 64, 0);
+    ASSERT_NE(play, 0u);
+    SDL_Delay(100);
+    EXPECT_EQ(Mix_Playing(4), 1);
+    const int64_t grown = residentBytes() - before;
+    const double converted = static_cast<double>(rawBytes) * rate / 22050 * SDL_AUDIO_BITSIZE(format) / 8 * channels;
+    std::printf("30 MiB sample: %.0f MiB converted, resident memory grew by %.0f MiB\n", converted / 1048576,
+                static_cast<double>(grown) / 1048576);
+    EXPECT_LT(static_cast<double>(grown), converted * 1.25 + 32.0 * 1048576);
+    EXPECT_EQ(soundStopSample(play), 1);
+}
+
+// Samples that cannot be taken are refused at once, each named once on the
+// error stream; the game then plays without sound.
+TEST_F(SdlSound, SpecialEmptyAndOversizedSamplesAreRefusedByName)
+{
+    openLikeTheGame();
+    writeSample("empty.pcm", 0, 0);
+    {
+        std::FILE* file = std::fopen("huge.pcm", "wb");   // sparse: its size is all that is read
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>(largestSampleBytes + 1)), 0);
+        std::fclose(file);
+    }
+    ::mkdir("folder.pcm", 0755);
+    ::unlink("fifo.pcm");
+    ASSERT_EQ(::mkfifo("fifo.pcm", 0644), 0);
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"empty.pcm", "empty.pcm: empty sample"},
+        {"huge.pcm", "huge.pcm: 33554433 bytes, more than the 33554432 bytes a sample may have"},
+        {"folder.pcm", "folder.pcm: is a directory, not a regular file"},
+        {"fifo.pcm", "fifo.pcm: is a FIFO, not a regular file"},
+        {"/dev/zero", "/dev/zero: is a character device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(soundLoadRawSample(c.name, 1, 1), 0u) << c.name;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string(c.says) + "; the game plays without sound\n");
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(soundLoadRawSample("missing.pcm", 1, 1), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");   // a missing sample only makes the game silent
+    ::unlink("fifo.pcm");
+    ::unlink("huge.pcm");
+}
+
+// A play rate whose conversion would pass what we convert (or SDL's int) is
+// refused, not attempted.
+TEST_F(SdlSound, ConversionsBeyondTheBoundAreRefused)
+{
+    openLikeTheGame();
+    const SoundHandle sample = soundLoadRawSample(writeSample("slow.pcm", size_t{8} << 20, 200).c_str(), 1, 0);
+    ASSERT_NE(sample, 0u);
+    EXPECT_EQ(soundPlaySample(sample, 4, 0, 1, 64, 0), 0u);   // 1 Hz: tens of gigabytes at the device rate
+    EXPECT_NE(soundPlaySample(sample, 4, 0, 22050, 64, 0), 0u);
+}
+
+// The program ends while the laugh loop and a shot play: the end stops the
+// mixer before the process goes, every time (std::exit used to run the
+// static destructors under the mixing thread).
+TEST(SdlSoundEnd, EndingWhileSoundPlaysGivesTheExitCode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    writeSample("laugh.pcm", 22050 * 4, 180);
+    writeSample("shot.pcm", 22050, 60);
+    for (const int32_t code : {exitFatal, exitWallPiecePool, exitCoverageSpanPool, exitDrawLinkPool}) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            EXPECT_EXIT(
+                {
+                    openLikeTheGame();
+                    const SoundHandle laugh = soundLoadRawSample("laugh.pcm", 1, 1);
+                    const SoundHandle shot = soundLoadRawSample("shot.pcm", 1, 0);
+                    soundPlaySample(laugh, 4, 0, 22050, 64, surroundPanning);
+                    soundPlaySample(shot, anyEffectChannel, 0, 22050, 64, 0);
+                    SDL_Delay(static_cast<Uint32>(5 * attempt));
+                    endProgram(code);
+                },
+                testing::ExitedWithCode(code), "")
+                << "exit code " << code;
+        }
+    }
 }
 
 }  // namespace

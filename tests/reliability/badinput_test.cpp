@@ -69,6 +69,7 @@ std::string withUint32At(std::string bytes, size_t offset, uint32_t value)
 constexpr size_t bmpPixelOffset = 10;
 constexpr size_t bmpWidth = 18;
 constexpr size_t bmpHeight = 22;
+constexpr size_t bmpCompression = 30;
 constexpr size_t bmpColoursUsed = 46;
 // Windows 2.x font: the version first; the 118-byte header; then the char table.
 constexpr size_t fntHeaderSize = 118;
@@ -149,6 +150,10 @@ const Refusal refusals[] = {
     {"TextureHeaderClaimsMoreColoursThanFit", "wall.bmp",
      [](const std::string& s) { return withUint32At(s, bmpColoursUsed, 100000); }, 1,
      "^wall\\.bmp: palette does not fit the bitmap\n"},
+    {"TextureMarkedRunLengthCodedBy4Bits", "wall.bmp", [](const std::string& s) { return withUint32At(s, bmpCompression, 2); },
+     1, "^wall\\.bmp: 8-bit bitmap with compression 2 \\(RLE4\\); only none \\(0\\) or RLE8 \\(1\\) is read\n"},
+    {"TextureMarkedWithBitFields", "wall.bmp", [](const std::string& s) { return withUint32At(s, bmpCompression, 3); },
+     1, "^wall\\.bmp: 8-bit bitmap with compression 3 \\(bit fields\\); only none \\(0\\) or RLE8 \\(1\\) is read\n"},
     // The font
     {"FontOfZeroLength", "Cour14.fnt", [](const std::string&) { return std::string(); }, 1, "^Unable to find font!\n"},
     {"FontOfVersionOne", "Cour14.fnt", [](const std::string& s) { return withUint16At(s, 0, 0x0100); }, 1,

@@ -88,7 +88,7 @@ windowTitled() {
     fi
 }
 running() { kill -0 "$1" 2>/dev/null; }
-fullScreen() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
+fullScreen() { [ -n "$1" ] && xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
 
 # Waits up to 10 s for a window with the title while the program runs.
 waitForWindow() {
@@ -98,6 +98,20 @@ waitForWindow() {
         [ -n "$id" ] && { echo "$id"; return 0; }
         running "$2" || return 1
         sleep 0.02
+    done
+    return 1
+}
+
+# Waits up to 10 s for the game's window in full screen, where it starts,
+# and sets $window. (SDL may replace its first window when it sets up the
+# renderer, so the one to use is the one that went full screen.)
+waitForGame() {
+    local _
+    for _ in $(seq 200); do
+        window=$(windowTitled skeleton)
+        [ -n "$window" ] && fullScreen "$window" && return 0
+        running "$1" || return 1
+        sleep 0.05
     done
     return 1
 }
@@ -121,37 +135,33 @@ endTry() {
             box=$(waitForWindow 'Fatal Error!' "$pid") || return 0
             pressUntilGone Return 'Fatal Error!' "$box" || return 1 ;;
         esc)
-            window=$(waitForWindow skeleton "$pid") || return 0
-            for _ in $(seq 50); do
+            waitForGame "$pid" || return 0
+            for _ in $(seq 20); do
                 window=$(windowTitled skeleton)
-                xdotool windowfocus --sync "$window" 2>/dev/null
+                [ -n "$window" ] && xdotool windowfocus "$window" 2>/dev/null
                 xdotool key Escape
-                sleep 0.2
-                running "$pid" || break
+                for _ in $(seq 25); do running "$pid" || return 0; sleep 0.02; done
             done ;;
         close)
-            window=$(waitForWindow skeleton "$pid") || return 0
-            # Closing asks only in window mode: once the game is in full
-            # screen, Alt+Enter until it is in a window, then the close
-            # request until the box asks.
-            # (SDL may replace its first window when it sets up the renderer.)
+            # Closing asks only in window mode: from full screen, where the
+            # game starts, Alt+Enter, then the close request at once, again
+            # until the box asks (a slow build may see the window manager's
+            # maximise echo late and go back to full screen).
+            waitForGame "$pid" || return 0
+            box=
             for _ in $(seq 100); do
-                window=$(windowTitled skeleton)
-                [ -n "$window" ] && fullScreen "$window" && break
-                sleep 0.05
-            done
-            for _ in $(seq 5); do
-                fullScreen "$window" || break
-                xdotool windowfocus --sync "$window" 2>/dev/null
-                xdotool key alt+Return
-                for _ in $(seq 60); do fullScreen "$window" || break; sleep 0.05; done
-            done
-            for _ in $(seq 50); do
                 box=$(windowTitled 'Confirm Exit')
                 [ -n "$box" ] && break
                 running "$pid" || return 0
-                wmctrl -i -c "$window"
-                sleep 0.2
+                window=$(windowTitled skeleton)
+                [ -n "$window" ] || { sleep 0.1; continue; }
+                if fullScreen "$window"; then
+                    xdotool windowfocus "$window" 2>/dev/null
+                    xdotool key alt+Return
+                    for _ in $(seq 60); do fullScreen "$window" || break; sleep 0.05; done
+                fi
+                fullScreen "$window" || wmctrl -i -c "$window"
+                sleep 0.1
             done
             [ -n "$box" ] || return 1
             pressUntilGone Return 'Confirm Exit' "$box" || return 1 ;;

@@ -33,8 +33,14 @@ void runOut(const char* way)
         Drawable* robot = gameState.robotList;
         addDrawLink(robot, robot);
     } else if (std::strcmp(way, "memory") == 0) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's allocator reports a refused allocation itself;
+        // what operator new does then is call the game's handler.
+        std::get_new_handler()();
+#else
         volatile size_t huge = static_cast<size_t>(-1) / 4;
         keptAlive = ::operator new(huge);
+#endif
     }
 }
 

@@ -401,4 +401,14 @@ TEST_F(ReplayProgram, UnreadableScriptOrDataFolderEndWith66)
     EXPECT_EQ(run("--data nowhere script.txt").status, 66);
 }
 
+// A script whose turns times MS would pass the 32-bit virtual clock is
+// refused before anything runs.
+TEST_F(ReplayProgram, ScriptBeyondTheVirtualClockIsRefusedWith64)
+{
+    writeText(work / "long.txt", "2147483647\n");
+    const Outcome r = run("--ms-per-turn 2 long.txt");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_NE(r.err.find("the virtual clock would pass 2147483647 ms"), std::string::npos) << r.err;
+}
+
 }  // namespace

@@ -156,4 +156,41 @@ TEST(ReplayScript, WrittenLinesReadBackAsTheSameInput)
     }
 }
 
+// Lines up to 1 MiB are taken; a longer one is refused with its number,
+// from a text and from a stream alike, and the stream reader stops there
+// however much input follows.
+TEST(ReplayScript, RefusesLinesLongerThanTheBound)
+{
+    const std::string longest = "1" + std::string(maxScriptLineBytes - 1, ' ');
+    const std::string tooLong = "1" + std::string(maxScriptLineBytes, ' ');
+    EXPECT_TRUE(parseScript("2 up\n" + longest + "\n1\n").ok);
+    const ScriptParse fromText = parseScript("2 up\n" + tooLong + "\n1\n");
+    EXPECT_FALSE(fromText.ok);
+    EXPECT_EQ(fromText.errorLine, 2);
+    EXPECT_EQ(fromText.error, "line longer than 1048576 bytes");
+
+    for (const std::string& text : {"2 up\n" + longest + "\n1 fire", "2 up\n" + tooLong + "\n1\n"}) {
+        std::FILE* stream = std::tmpfile();
+        ASSERT_NE(stream, nullptr);
+        std::fwrite(text.data(), 1, text.size(), stream);
+        std::rewind(stream);
+        bool readFailed = true;
+        const ScriptParse read = readScript(stream, &readFailed);
+        std::fclose(stream);
+        EXPECT_FALSE(readFailed);
+        const ScriptParse parsed = parseScript(text);
+        EXPECT_EQ(read.ok, parsed.ok);
+        EXPECT_EQ(read.errorLine, parsed.errorLine);
+        EXPECT_EQ(read.script.totalTurns, parsed.script.totalTurns);
+    }
+
+    std::FILE* zeros = std::fopen("/dev/zero", "rb");
+    ASSERT_NE(zeros, nullptr);
+    bool readFailed = true;
+    const ScriptParse endless = readScript(zeros, &readFailed);
+    std::fclose(zeros);
+    EXPECT_FALSE(endless.ok);
+    EXPECT_EQ(endless.errorLine, 1);
+}
+
 }  // namespace

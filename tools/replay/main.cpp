@@ -13,6 +13,7 @@
 
 #include "gametrace.h"
 #include "output.h"
+#include "platform/datafile.h"
 #include "platform/headless/headless.h"
 #include "script.h"
 #include "shell/game.h"
@@ -243,19 +244,16 @@ bool parseArguments(int argc, char** argv, Options* o)
     return o->help || o->version || !o->script.empty();
 }
 
-bool readScriptText(const std::string& path, std::string* text)
+// Opens SCRIPT: standard input for "-", else only a regular file (a FIFO
+// or a device would never end, a directory reads as nothing).
+std::FILE* openScript(const std::string& path, std::string* fault)
 {
-    if (path == "-") {
-        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    *text = content.str();
-    return !file.bad();
+    if (path == "-")
+        return stdin;
+    std::FILE* file = openDataFile(path.c_str(), "rb", fault);
+    if (file == nullptr && fault->empty())
+        *fault = "cannot read the script";
+    return file;
 }
 
 // The paths the user gave stay relative to where the command started.
@@ -373,12 +371,20 @@ int main(int argc, char** argv)
         std::printf("skeleton-replay %s\n", skeletonVersion);
         return 0;
     }
-    std::string text;
-    if (!readScriptText(o.script, &text)) {
+    std::string fault;
+    std::FILE* scriptFile = openScript(o.script, &fault);
+    if (scriptFile == nullptr) {
+        std::fprintf(stderr, "skeleton-replay: %s: %s\n", o.script.c_str(), fault.c_str());
+        return exitNoInput;
+    }
+    bool readFailed = false;
+    ScriptParse parsed = readScript(scriptFile, &readFailed);
+    if (scriptFile != stdin)
+        std::fclose(scriptFile);
+    if (readFailed) {
         std::fprintf(stderr, "skeleton-replay: %s: cannot read the script\n", o.script.c_str());
         return exitNoInput;
     }
-    ScriptParse parsed = parseScript(text);
     if (!parsed.ok) {
         const std::string name = o.script == "-" ? "<stdin>" : o.script;
         std::fprintf(stderr, "skeleton-replay: %s:%d: %s\n", name.c_str(), parsed.errorLine, parsed.error.c_str());

@@ -1,6 +1,8 @@
 // Replay scripts: comments, blank lines, turn counts, held keys and presses.
 #include "script.h"
 
+#include <cstring>
+
 namespace {
 
 struct KeyToken {
@@ -101,6 +103,39 @@ std::string parseLine(const std::vector<std::string_view>& words, ScriptLine* li
     return {};
 }
 
+// Parses one line of the text (without its line break) into the result.
+// Returns false when the line is malformed (the result then says why).
+bool parseScriptLine(std::string_view line, int32_t lineNumber, ScriptParse* result)
+{
+    if (line.size() > maxScriptLineBytes) {
+        result->errorLine = lineNumber;
+        result->error = "line longer than " + std::to_string(maxScriptLineBytes) + " bytes";
+        return false;
+    }
+    line = line.substr(0, line.find('#'));
+    if (line.find('\0') != std::string_view::npos) {
+        result->errorLine = lineNumber;
+        result->error = "NUL character in the line";
+        return false;
+    }
+    const std::vector<std::string_view> words = splitWords(line);
+    if (words.empty())
+        return true;
+    ScriptLine parsed;
+    parsed.lineNumber = lineNumber;
+    std::string error = parseLine(words, &parsed);
+    if (error.empty() && result->script.totalTurns + parsed.turns > maxScriptTurns)
+        error = "the script would run more than 2147483647 turns";
+    if (!error.empty()) {
+        result->errorLine = lineNumber;
+        result->error = std::move(error);
+        return false;
+    }
+    result->script.totalTurns += parsed.turns;
+    result->script.lines.push_back(std::move(parsed));
+    return true;
+}
+
 }  // namespace
 
 ScriptParse parseScript(std::string_view text)
@@ -112,31 +147,49 @@ ScriptParse parseScript(std::string_view text)
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(start, end - start);
+        const std::string_view line = text.substr(start, end - start);
         start = end + 1;
-        ++lineNumber;
-        line = line.substr(0, line.find('#'));
-        if (line.find('\0') != std::string_view::npos) {
-            result.errorLine = lineNumber;
-            result.error = "NUL character in the line";
+        if (!parseScriptLine(line, ++lineNumber, &result))
             return result;
-        }
-        const std::vector<std::string_view> words = splitWords(line);
-        if (words.empty())
-            continue;
-        ScriptLine parsed;
-        parsed.lineNumber = lineNumber;
-        std::string error = parseLine(words, &parsed);
-        if (error.empty() && result.script.totalTurns + parsed.turns > maxScriptTurns)
-            error = "the script would run more than 2147483647 turns";
-        if (!error.empty()) {
-            result.errorLine = lineNumber;
-            result.error = std::move(error);
-            return result;
-        }
-        result.script.totalTurns += parsed.turns;
-        result.script.lines.push_back(std::move(parsed));
     }
+    result.ok = true;
+    return result;
+}
+
+ScriptParse readScript(std::FILE* in, bool* readFailed)
+{
+    // A block at a time, a line kept only up to the bound: the memory used
+    // grows with the lines parsed, never with a line or the input's length.
+    ScriptParse result;
+    *readFailed = false;
+    std::string line;
+    int32_t lineNumber = 0;
+    std::vector<char> block(65536);
+    size_t got = 0;
+    while ((got = std::fread(block.data(), 1, block.size(), in)) > 0) {
+        size_t at = 0;
+        while (at < got) {
+            const void* newline = std::memchr(block.data() + at, '\n', got - at);
+            const size_t end = newline != nullptr ? static_cast<size_t>(static_cast<const char*>(newline) - block.data()) : got;
+            line.append(block.data() + at, end - at);
+            if (line.size() > maxScriptLineBytes) {
+                parseScriptLine(line, lineNumber + 1, &result);   // refuses it as too long
+                return result;
+            }
+            at = end + 1;
+            if (newline == nullptr)
+                break;
+            if (!parseScriptLine(line, ++lineNumber, &result))
+                return result;
+            line.clear();
+        }
+    }
+    if (std::ferror(in) != 0) {
+        *readFailed = true;
+        return result;
+    }
+    if (!line.empty() && !parseScriptLine(line, ++lineNumber, &result))
+        return result;
     result.ok = true;
     return result;
 }

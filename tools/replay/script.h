@@ -1,6 +1,8 @@
 // Replay scripts: lines of "N token..." turned into the input of each loop turn.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,8 +34,14 @@ struct ScriptParse {
 // The most turns a script may hold: turn numbers are 32-bit.
 constexpr int64_t maxScriptTurns = INT32_MAX;
 
+// The longest script line taken: longer ones are refused with their number.
+constexpr size_t maxScriptLineBytes = size_t{1} << 20;
+
 // Parses a whole script text; never exits, never throws on bad input.
 ScriptParse parseScript(std::string_view text);
+// Reads and parses a script from a stream (to its end), in bounded memory
+// however long its lines. *readFailed tells a read error from a bad line.
+ScriptParse readScript(std::FILE* in, bool* readFailed);
 
 // The line as the parser reads it back: "N" with the held keys, +altenter
 // and the presses, in that order (the order a turn applies them in); codes

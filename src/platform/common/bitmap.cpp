@@ -1,10 +1,12 @@
 // Windows BMP files read through SDL's loader into the kit's Bitmap record.
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/assets.h"
+#include "platform/datafile.h"
 #include "platform/common/softkit.h"
 
 namespace {
@@ -15,6 +17,21 @@ constexpr int64_t largestSide = 16384;     // wider or taller bitmaps are refuse
 // And larger ones: a compressed file of a few bytes may claim any size, and
 // would cost its full size in memory twice over.
 constexpr int64_t largestArea = int64_t{4096} * 4096;
+
+constexpr uint32_t compressionNone = 0;
+constexpr uint32_t compressionRle8 = 1;
+
+const char* compressionName(uint32_t compression)
+{
+    switch (compression) {
+    case 2: return "RLE4";
+    case 3: return "bit fields";
+    case 4: return "JPEG";
+    case 5: return "PNG";
+    case 6: return "alpha bit fields";
+    default: return "unknown";
+    }
+}
 
 // What the file's headers claim, read before SDL allocates anything for it.
 struct BmpHeader {
@@ -82,6 +99,11 @@ std::string headerFault(const BmpHeader& header, int64_t fileSize)
         return "bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " too large";
     if (header.bitsPerPixel <= 0 || header.bitsPerPixel > 32)
         return "unsupported bits per pixel";
+    // An 8-bit bitmap is stored plain or run-length coded by bytes; SDL's
+    // loader would read any other coding as plain pixels.
+    if (header.bitsPerPixel == 8 && header.compression != compressionNone && header.compression != compressionRle8)
+        return "8-bit bitmap with compression " + std::to_string(header.compression) + " (" +
+               compressionName(header.compression) + "); only none (0) or RLE8 (1) is read";
     if (header.bitsPerPixel <= 8 &&
         (header.colours > int64_t{1} << header.bitsPerPixel || header.paletteEnd > header.pixelOffset))
         return "palette does not fit the bitmap";
@@ -130,9 +152,15 @@ Bitmap* copySurface(SDL_Surface* surface, int32_t withPalette)
 
 Bitmap* loadBitmapFile(const char* name, int32_t withPalette)
 {
-    SDL_RWops* file = name != nullptr ? SDL_RWFromFile(name, "rb") : nullptr;
-    if (file == nullptr)
+    std::string notRegular;
+    std::FILE* stream = openDataFile(name, "rb", &notRegular);
+    if (stream == nullptr)
+        return fail(bitmapCannotOpen, notRegular.empty() ? "cannot open file" : notRegular);
+    SDL_RWops* file = SDL_RWFromFP(stream, SDL_TRUE);
+    if (file == nullptr) {
+        std::fclose(stream);
         return fail(bitmapCannotOpen, "cannot open file");
+    }
     BmpHeader header;
     if (!readHeader(file, header)) {
         SDL_RWclose(file);

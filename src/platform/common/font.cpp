@@ -4,10 +4,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/common/softkit.h"
+#include "platform/datafile.h"
 #include "platform/frame.h"
 
 namespace {
@@ -16,6 +19,31 @@ constexpr int32_t fontCannotOpen = 20;      // error codes for takeLastError
 constexpr int32_t fontUnreadable = 21;
 constexpr int32_t scalablePixelsPerEm = 12; // size for outline fonts, which carry no strike
 constexpr int32_t largestGlyph = 256;       // wider or taller bitmaps are refused
+
+constexpr size_t largestFontFile = 16u << 20;   // far above any bitmap font
+
+// The whole file, which FreeType then reads from memory: FreeType's own open
+// would wait forever on a FIFO.
+bool readFontFile(const char* name, std::vector<uint8_t>* bytes, std::string* fault)
+{
+    std::FILE* file = openDataFile(name, "rb", fault);
+    if (file == nullptr) {
+        if (fault->empty())
+            *fault = "cannot open file";
+        return false;
+    }
+    uint8_t block[65536];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0 && bytes->size() <= largestFontFile)
+        bytes->insert(bytes->end(), block, block + got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+        *fault = "cannot read file";
+    else if (bytes->size() > largestFontFile)
+        *fault = "larger than " + std::to_string(largestFontFile) + " bytes";
+    return fault->empty();
+}
 
 // Picks the pixel size: the first strike of a bitmap font (a .FNT has one).
 bool chooseSize(FT_Face face)
@@ -102,17 +130,19 @@ void drawGlyph(const DrawTarget& target, const Glyph& glyph, int64_t left, int64
 
 Font* loadFontFile(const char* name)
 {
-    if (name == nullptr)
-        return fail(fontCannotOpen, "cannot open file");
+    std::vector<uint8_t> bytes;
+    std::string fault;
+    if (!readFontFile(name, &bytes, &fault))
+        return fail(fontCannotOpen, fault);
+    if (bytes.empty())
+        return fail(fontUnreadable, "not a readable font file");
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0)
         return fail(fontUnreadable, "cannot start the font library");
     FT_Face face = nullptr;
-    const FT_Error error = FT_New_Face(library, name, 0, &face);
+    const FT_Error error = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
     Font* font = nullptr;
-    if (error == FT_Err_Cannot_Open_Resource)
-        fail(fontCannotOpen, "cannot open file");
-    else if (error != 0)
+    if (error != 0)
         fail(fontUnreadable, "not a readable font file");
     else if (!chooseSize(face))
         fail(fontUnreadable, "the font has no usable size");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/common/samplefile.h"
 #include "platform/headless/record.h"
 #include "platform/sound.h"
 
@@ -44,8 +45,10 @@ SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
     headless::recordCall(entry);
     if (headless::shouldFail("soundLoadRawSample"))
         return 0;
-    // A missing sample file fails as it would on a real device.
-    std::FILE* file = std::fopen(name, "rb");
+    // A missing, special, empty or too large sample file fails as it would
+    // on a real device, with the same line.
+    int64_t size = 0;
+    std::FILE* file = openSampleFile(name, &size, true);
     if (file == nullptr)
         return 0;
     std::fclose(file);

@@ -8,8 +8,10 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/common/samplefile.h"
 #include "platform/sound.h"
 
 namespace {
@@ -17,6 +19,10 @@ namespace {
 constexpr int32_t maxChannels = 256;
 constexpr int32_t maxVolume = 64;
 constexpr int32_t maxPanning = 64;
+// The most a sample may take once converted (well below SDL's int lengths),
+// and the raw bytes handed to the converter at a time.
+constexpr int64_t largestConvertedBytes = int64_t{1} << 30;
+constexpr size_t conversionBlock = 65536;
 
 // One sample converted for one play rate, kept until the library closes so
 // that no channel ever plays freed memory.
@@ -26,7 +32,8 @@ struct Converted {
 };
 
 struct Sample {
-    std::vector<uint8_t> raw;          // unsigned 8-bit mono, 128 = silence
+    std::string path;                  // read again for a play at a new rate
+    std::vector<uint8_t> raw;          // unsigned 8-bit mono, 128 = silence; only until converted
     bool loop = false;
     std::map<int32_t, std::unique_ptr<Converted>> byRate;
 };
@@ -77,28 +84,92 @@ Sample* findSample(SoundHandle handle)
     return s.samples[handle - 1].get();
 }
 
+// The whole sample file, read in one piece of its own size.
+bool readSample(const char* name, bool report, std::vector<uint8_t>* raw)
+{
+    int64_t size = 0;
+    std::FILE* file = openSampleFile(name, &size, report);
+    if (file == nullptr)
+        return false;
+    raw->assign(static_cast<size_t>(size), 0);
+    const size_t got = std::fread(raw->data(), 1, raw->size(), file);
+    std::fclose(file);
+    raw->resize(got);
+    return !raw->empty();
+}
+
+// The device bytes a sample of `frames` frames at `rate` becomes, with room
+// for the resampler's last few frames; 0 when that is more than we convert.
+size_t convertedBytes(size_t frames, int32_t rate)
+{
+    const Sound& s = sound();
+    const int64_t frameBytes = SDL_AUDIO_BITSIZE(s.deviceFormat) / 8 * s.deviceChannels;
+    const int64_t outFrames = static_cast<int64_t>(frames) * s.deviceRate / rate + 64;
+    if (frameBytes <= 0 || outFrames > largestConvertedBytes / frameBytes)
+        return 0;
+    return static_cast<size_t>(outFrames * frameBytes);
+}
+
+// Moves what the stream has converted so far to the end of `out`.
+bool drainStream(SDL_AudioStream* stream, std::vector<uint8_t>& out)
+{
+    int available = 0;
+    while ((available = SDL_AudioStreamAvailable(stream)) > 0) {
+        if (out.size() + static_cast<size_t>(available) > static_cast<size_t>(largestConvertedBytes))
+            return false;
+        const size_t at = out.size();
+        out.resize(at + static_cast<size_t>(available));
+        const int got = SDL_AudioStreamGet(stream, out.data() + at, available);
+        if (got < 0)
+            return false;
+        out.resize(at + static_cast<size_t>(got));
+    }
+    return true;
+}
+
+// Converts the raw sample into the device's format through a stream, a
+// block at a time, straight into a buffer of the converted size: no copy of
+// the raw data and no scratch buffer of SDL's conversion factor times the
+// sample (which for large samples also overflows SDL's int lengths).
+bool convertSample(const std::vector<uint8_t>& raw, int32_t rate, std::vector<uint8_t>& out)
+{
+    const Sound& s = sound();
+    const size_t expected = convertedBytes(raw.size(), rate);
+    if (expected == 0)
+        return false;
+    SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_U8, 1, rate, s.deviceFormat,
+                                                 static_cast<Uint8>(s.deviceChannels), s.deviceRate);
+    if (stream == nullptr)
+        return false;
+    out.reserve(expected);
+    bool ok = true;
+    for (size_t at = 0; ok && at < raw.size(); at += conversionBlock) {
+        const size_t length = std::min(conversionBlock, raw.size() - at);
+        ok = SDL_AudioStreamPut(stream, raw.data() + at, static_cast<int>(length)) == 0 && drainStream(stream, out);
+    }
+    ok = ok && SDL_AudioStreamFlush(stream) == 0 && drainStream(stream, out);
+    SDL_FreeAudioStream(stream);
+    const int frameBytes = SDL_AUDIO_BITSIZE(s.deviceFormat) / 8 * s.deviceChannels;
+    out.resize(out.size() - out.size() % static_cast<size_t>(frameBytes));
+    if (out.capacity() > out.size() + out.size() / 8)
+        out.shrink_to_fit();
+    return ok && !out.empty();
+}
+
 // The sample at this rate in the device's format, converted on first use.
+// The raw data goes once the first rate has it; another rate reads the
+// file again.
 Mix_Chunk* chunkAt(Sample& sample, int32_t rate)
 {
     const auto found = sample.byRate.find(rate);
     if (found != sample.byRate.end())
         return &found->second->chunk;
-    const Sound& s = sound();
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_U8, 1, rate, s.deviceFormat, static_cast<Uint8>(s.deviceChannels),
-                          s.deviceRate) < 0)
+    if (sample.raw.empty() && !readSample(sample.path.c_str(), false, &sample.raw))
         return nullptr;
     auto converted = std::make_unique<Converted>();
-    cvt.len = static_cast<int>(sample.raw.size());
-    converted->data.resize(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult));
-    std::copy(sample.raw.begin(), sample.raw.end(), converted->data.begin());
-    cvt.buf = converted->data.data();
-    if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0)
-        return nullptr;
-    const int length = cvt.needed != 0 ? cvt.len_cvt : cvt.len;
-    const int frameBytes = SDL_AUDIO_BITSIZE(s.deviceFormat) / 8 * s.deviceChannels;
-    converted->data.resize(static_cast<size_t>(length - length % frameBytes));
-    if (converted->data.empty())
+    const bool ok = convertSample(sample.raw, rate, converted->data);
+    std::vector<uint8_t>().swap(sample.raw);
+    if (!ok)
         return nullptr;
     converted->chunk.allocated = 0;
     converted->chunk.abuf = converted->data.data();
@@ -259,18 +330,10 @@ SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
     Sound& s = sound();
     if (!s.open || name == nullptr || type != soundRawUnsigned8Mono)
         return 0;
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr)
-        return 0;
     auto sample = std::make_unique<Sample>();
-    uint8_t block[4096];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        sample->raw.insert(sample->raw.end(), block, block + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed || sample->raw.empty())
+    if (!readSample(name, true, &sample->raw))
         return 0;
+    sample->path = name;
     sample->loop = loop == 1;
     s.samples.push_back(std::move(sample));
     return static_cast<SoundHandle>(s.samples.size());
