@@ -37,7 +37,7 @@ cleanup() {
 trap cleanup EXIT
 
 mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$tmp/displayfd" >"$tmp/xvfb.out" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.out" 2>&1 &
 pids+=($!)
 display=$(timeout 10 head -1 "$tmp/displayfd")
 [ -n "$display" ] || fail "Xvfb did not start"
@@ -45,12 +45,12 @@ unset SDL_VIDEODRIVER   # the test picks its own drivers, whatever the environme
 export DISPLAY=:$display SDL_AUDIODRIVER=dummy HOME=$tmp/home
 unset XDG_CONFIG_HOME XDG_PICTURES_DIR
 mkdir -p "$HOME"
+# findWindow and startOpenbox
+source "$(dirname "$0")/../platform_sdl/xvfb_desktop.sh"
 withWm=0
 if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     withWm=1
-    openbox >"$tmp/openbox.out" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+    startOpenbox "$tmp/openbox.out" || fail "openbox did not start"
 fi
 
 waitFor() {
@@ -58,7 +58,6 @@ waitFor() {
     for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
     return 1
 }
-findWindow() { timeout 10 xdotool search --sync --name '^skeleton$' 2>/dev/null | head -1; }
 # Without fps and frame, which follow the real clock.
 stateOnly() { sed -E 's/,"fps":-?[0-9]+,"frame":"[0-9a-f]{16}"//' "$1"; }
 # "WIDTHxHEIGHT depth colourtype" from a PNG's IHDR.

@@ -1,11 +1,14 @@
 #!/bin/bash
-# What a player sees, under Xvfb and openbox on desktops of 1920x1080 and
-# 1280x960: a screenshot (xwd) of the window is the frame scaled by the whole
-# factor, pixel for pixel, in full screen and in a window, for each way the
-# frame takes to the screen (drawn into the window; -nodirectdraw; SDL's
-# renderer kept although it runs in software). A window is the largest
-# multiple of 640x480 that fits the desktop with its decorations: 2x on
-# 1920x1080, 1x on 1280x960.
+# What a player sees, under Xvfb on desktops of 1920x1080 and 1280x960 with
+# openbox, and on bare ones that no window manager runs: a screenshot (xwd)
+# of the window is the frame scaled by the whole factor, pixel for pixel, in
+# full screen, in a window after Alt+Enter and in full screen again after a
+# second one, for each way the frame takes to the screen (drawn into the
+# window; -nodirectdraw; SDL's renderer kept although it runs in software).
+# A window is the largest multiple of 640x480 that fits the desktop with its
+# decorations: 2x on 1920x1080, 1x on 1280x960 under openbox, where a title
+# bar takes room; 2x on a bare 1280x960 one, which has none. Full screen
+# without a window manager covers the whole desktop all the same.
 #
 # Usage: picture_test.sh PICTURE_PROGRAM
 # Exit code 77: skipped (no Xvfb, xdotool, xwd, openbox or wmctrl).
@@ -37,22 +40,24 @@ waitFor() {
     for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
     return 1
 }
+source "$(dirname "$0")/xvfb_desktop.sh"
 
-# Starts Xvfb of the given size with openbox; sets DISPLAY.
+# Starts Xvfb of the given size, with openbox unless "bare"; sets DISPLAY.
 startDesktop() {
-    local size=$1
+    local size=$1 kind=${2:-openbox}
     rm -f "$tmp/displayfd"
     mkfifo "$tmp/displayfd"
-    Xvfb -displayfd 3 -screen 0 ${size}x24 -nolisten tcp 3>"$tmp/displayfd" >"$tmp/xvfb-$size.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 ${size}x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb-$size.log" 2>&1 &
     pids+=($!)
     local display
     display=$(timeout 10 head -1 "$tmp/displayfd")
     [ -n "$display" ] || { say "Xvfb did not start"; exit 1; }
     export DISPLAY=:$display SDL_AUDIODRIVER=dummy
     unset SDL_VIDEODRIVER
-    openbox >"$tmp/openbox-$size.log" 2>&1 &
-    pids+=($!)
-    waitFor 'wmctrl -m >/dev/null 2>&1' || { say "openbox did not start"; exit 1; }
+    withWm=0
+    [ "$kind" = bare ] && return
+    withWm=1
+    startOpenbox "$tmp/openbox-$size.log" || { say "openbox did not start: $(cat "$tmp/openbox-$size.log")"; exit 1; }
 }
 
 # The window's picture against the frame; NAME labels the shot.
@@ -73,7 +78,8 @@ checkFits() {
     y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$geometry")
     w=$(awk '/^  Width/ {print $2}' <<<"$geometry")
     h=$(awk '/^  Height/ {print $2}' <<<"$geometry")
-    extents=$(xprop -id $window _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    extents="0 0 0 0"
+    [ $withWm = 1 ] && extents=$(xprop -id $window _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
     read -r left right top bottom <<<"$extents"
     if [ $((x - left)) -lt 0 ] || [ $((y - top)) -lt 0 ] ||
        [ $((x + w + right)) -gt $width ] || [ $((y + h + bottom)) -gt $height ]; then
@@ -83,18 +89,31 @@ checkFits() {
     fi
 }
 
-# One run: full screen, then Alt+Enter to a window of the expected size.
+# Full screen as the window manager tells it; without one, the window
+# covering the desktop.
+fullScreen() {
+    local size=$1
+    if [ $withWm = 1 ]; then
+        xprop -id $window _NET_WM_STATE | grep -q FULLSCREEN
+    else
+        xwininfo -id $window | grep -q -- "-geometry ${size}+0+0"
+    fi
+}
+
+# One run: full screen, Alt+Enter to a window of the expected size, Alt+Enter
+# back to full screen.
 run() {
     local size=$1 windowSize=$2 label=$3
     shift 3
+    [ $withWm = 1 ] || label=$label-bare
     local log="$tmp/$label.log"
     "$program" show "$@" >"$log" 2>&1 &
     local game=$!
     pids+=($game)
-    window=$(timeout 10 xdotool search --sync --name '^skeleton$' 2>/dev/null | head -1)
-    [ -n "$window" ] || { fail "$label: no window"; return; }
     waitFor "grep -q '^path' '$log'" || { fail "$label: no frames"; return; }
-    waitFor "xprop -id $window _NET_WM_STATE | grep -q FULLSCREEN" || { fail "$label: not full screen"; return; }
+    window=$(findWindow)
+    [ -n "$window" ] || { fail "$label: no window"; return; }
+    waitFor "fullScreen $size" || { fail "$label: not full screen: $(xwininfo -id $window | grep geometry)"; return; }
     sleep 0.3
     say "$label: $(sed -n 's/^path //p' "$log")"
     checkPicture "$label-$size-full-screen"
@@ -109,6 +128,13 @@ run() {
     checkPicture "$label-$size-window"
 
     xdotool windowfocus --sync $window 2>/dev/null
+    xdotool key alt+Return
+    waitFor "grep -q '^mode 0' '$log'" || { fail "$label: the second Alt+Enter did not switch"; return; }
+    waitFor "fullScreen $size" || { fail "$label: not full screen again: $(xwininfo -id $window | grep geometry)"; return; }
+    sleep 0.3
+    checkPicture "$label-$size-full-screen-again"
+
+    xdotool windowfocus --sync $window 2>/dev/null
     xdotool key Escape
     waitFor "! kill -0 $game 2>/dev/null" || fail "$label: still running after Esc"
     wait $game 2>/dev/null
@@ -121,6 +147,11 @@ run 1920x1080 1280x960 renderer --renderer
 
 startDesktop 1280x960
 run 1280x960 640x480 window-surface
+
+startDesktop 1280x960 bare
+run 1280x960 1280x960 window-surface
+startDesktop 1920x1080 bare
+run 1920x1080 1280x960 renderer --renderer
 
 [ $failures = 0 ] || { say "$failures failed"; exit 1; }
 say "passed"

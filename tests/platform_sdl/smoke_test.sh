@@ -43,7 +43,7 @@ trap cleanup EXIT
 # Xvfb picks a free display number itself and tells it through a pipe, so
 # tests running side by side never race for one.
 mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
 pids+=($!)
 display=$(timeout 10 head -1 "$tmp/displayfd")
 [ -n "$display" ] || fail "Xvfb did not start"
@@ -51,10 +51,9 @@ display=$(timeout 10 head -1 "$tmp/displayfd")
 unset SDL_VIDEODRIVER
 export DISPLAY=:$display SDL_AUDIODRIVER=dummy
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
+source "$(dirname "$0")/xvfb_desktop.sh"
 if [ $withWm = 1 ]; then
-    openbox >"$tmp/openbox.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+    startOpenbox "$tmp/openbox.log" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
 fi
 
 (cd "$workdir" && exec "$program") >"$log" 2>&1 &
@@ -72,7 +71,7 @@ logged() { grep -qx "$1" "$log"; }
 fullScreen() { xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
 cpuTicks() { awk '{print $14 + $15}' /proc/$game/stat; }
 
-window=$(timeout 10 xdotool search --sync --name '^skeleton$' 2>/dev/null | head -1)
+window=$(findWindow)
 [ -n "$window" ] || fail "no window titled skeleton"
 xprop -id $window _NET_WM_NAME | grep -q '= "skeleton"$' || fail "window title: $(xprop -id $window _NET_WM_NAME)"
 say "window $window titled skeleton"

@@ -16,6 +16,7 @@
 #include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
+#include "platform/sdl/barex11.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/present.h"
@@ -51,6 +52,7 @@ struct Sdl {
     int32_t borderHeight = guessedBorderHeight;
     Uint32 lastSwitch = 0;             // SDL ticks of the last full screen <-> window switch
     bool fitting = false;              // the window's size still follows its decorations
+    bool filling = false;              // full screen still to be carried out without a window manager
     bool loopEnding = false;
     bool suspended = false;            // the suspend handler said not to wait
 };
@@ -133,6 +135,17 @@ void fitWindow()
         sizeWindow();
 }
 
+// Full screen is the window manager's to carry out; where none runs, the
+// window is made as large as the desktop here, for a while after a switch.
+void fillScreen()
+{
+    Sdl& s = sdl();
+    if (!s.filling)
+        return;
+    if (!s.fullScreen || SDL_GetTicks() - s.lastSwitch > fitWindowMs || fillScreenWithoutWindowManager(s.window))
+        s.filling = false;
+}
+
 // The mouse has nothing to do in the game: hidden over the full screen,
 // shown over a window, where it goes to other programs.
 void showCursorFor(bool fullScreen)
@@ -163,6 +176,7 @@ bool applyFullScreen(bool fullScreen)
     s.fullScreen = fullScreen;
     s.lastSwitch = SDL_GetTicks();
     s.fitting = !fullScreen;
+    s.filling = fullScreen;
     showCursorFor(fullScreen);
     return true;
 }
@@ -193,6 +207,7 @@ bool createWindow(bool fullScreen)
     s.fullScreen = fullScreen;
     s.lastSwitch = SDL_GetTicks();
     s.fitting = !fullScreen;
+    s.filling = fullScreen;
     showCursorFor(fullScreen);
     SDL_SetWindowMinimumSize(s.window, frameWidth, frameHeight);
     setWindowIcon(s.window);
@@ -463,6 +478,7 @@ int32_t runLoop()
         while (SDL_PollEvent(&event) != 0)
             handleEvent(event);
         fitWindow();
+        fillScreen();
         if (s.handlers.update != nullptr)
             s.handlers.update();
         if (s.suspended)
