@@ -41,6 +41,7 @@ Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$tmp/displayf
 pids+=($!)
 display=$(timeout 10 head -1 "$tmp/displayfd")
 [ -n "$display" ] || fail "Xvfb did not start"
+unset SDL_VIDEODRIVER   # the test picks its own drivers, whatever the environment says
 export DISPLAY=:$display SDL_AUDIODRIVER=dummy HOME=$tmp/home
 unset XDG_CONFIG_HOME XDG_PICTURES_DIR
 mkdir -p "$HOME"
