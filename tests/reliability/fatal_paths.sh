@@ -62,7 +62,7 @@ cp "$data"/test.bsp "$data"/gegner.dat "$data"/wall.bmp "$data"/Cour14.fnt "$dat
 
 # Xvfb picks a free display itself and tells it through a pipe.
 mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
 pids+=($!)
 display=$(timeout 10 head -1 "$tmp/displayfd")
 [ -n "$display" ] || fail "Xvfb did not start"
@@ -72,9 +72,8 @@ export DISPLAY=:$display SDL_AUDIODRIVER=dummy
 # Under the sanitizers a refused allocation must reach the game's own
 # out-of-memory handler instead of stopping the program.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1
-openbox >"$tmp/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done
+source "$(dirname "$0")/../platform_sdl/xvfb_desktop.sh"
+startOpenbox "$tmp/openbox.log" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
 
 # The id of the shown window titled exactly $1: the game's through xdotool,
 # which sees only mapped windows with --onlyvisible (SDL makes hidden ones
