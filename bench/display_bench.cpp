@@ -79,8 +79,8 @@ int32_t shownScale()
 
 Sample sample()
 {
-    return Sample{std::chrono::steady_clock::now(), processCpuSeconds(), xvfb != 0 ? childCpuSeconds(xvfb) : 0,
-                  sdlPresentTimes()};
+    return Sample{std::chrono::steady_clock::now(), processCpuSeconds(),
+                  xvfb != 0 ? childCpuSeconds(xvfb) : 0, sdlPresentTimes()};
 }
 
 // The game's own frame, counted; the measurement starts after a second of
@@ -204,12 +204,13 @@ double childCpuSeconds(pid_t pid)
     const char* afterName = std::strrchr(text, ')');   // the name may hold spaces
     unsigned long user = 0, system = 0;
     if (afterName == nullptr ||
-        std::sscanf(afterName + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) != 2)
+        std::sscanf(afterName + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) !=
+            2)
         return 0;
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -224,7 +225,8 @@ int main(int argc, char** argv)
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);   // the same sound work on every machine
     if (chdir(DISPLAY_BENCH_DATA_DIR) != 0) {
-        std::fprintf(stderr, "skeleton-bench-display: %s: %s\n", DISPLAY_BENCH_DATA_DIR, std::strerror(errno));
+        std::fprintf(stderr, "skeleton-bench-display: %s: %s\n", DISPLAY_BENCH_DATA_DIR,
+                     std::strerror(errno));
         return 66;
     }
     sdlKeepRendererAlways(options.rendererAlways);

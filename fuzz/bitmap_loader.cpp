@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "targets.h"
 #include "memstream.h"
 #include "platform/assets.h"
+#include "targets.h"
 
 namespace {
 
@@ -19,12 +19,13 @@ void checkBitmap(const Bitmap& bitmap)
     volatile uint32_t sum = 0;
     const int32_t rowBytes = bitmap.width * bitmap.bitsPerPixel / 8;
     for (int32_t row = 0; row < bitmap.height; ++row) {
-        const uint8_t* line = bitmap.pixels + static_cast<size_t>(row) * static_cast<size_t>(bitmap.bytesPerLine);
+        const uint8_t* line =
+            bitmap.pixels + static_cast<size_t>(row) * static_cast<size_t>(bitmap.bytesPerLine);
         sum = sum + line[0] + line[rowBytes > 0 ? rowBytes - 1 : 0];
     }
 }
 
-}  // namespace
+}   // namespace
 
 int fuzzBitmap(const uint8_t* data, size_t size)
 {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "targets.h"
 #include "memstream.h"
 #include "platform/assets.h"
 #include "platform/common/softkit.h"
 #include "platform/frame.h"
+#include "targets.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void drawSamples()
         drawTextAt(place[0], place[1], text);
 }
 
-}  // namespace
+}   // namespace
 
 int fuzzFont(const uint8_t* data, size_t size)
 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "targets.h"
 #include "memstream.h"
+#include "targets.h"
 #include "world/bsp.h"
 
 namespace {
@@ -27,9 +27,9 @@ void checkTree(const BspNode* root)
     while (!pending.empty()) {
         const BspNode* node = pending.back();
         pending.pop_back();
-        if (!isUnit(node->nx, node->ny) || !isUnit(node->dx, node->dy) ||
-            !std::isfinite(node->lineOffset) || !std::isfinite(node->startOffset) ||
-            !std::isfinite(node->negEndOffset) || !std::isfinite(node->u1) || !std::isfinite(node->u2))
+        if (!isUnit(node->nx, node->ny) || !isUnit(node->dx, node->dy) || !std::isfinite(node->lineOffset) ||
+            !std::isfinite(node->startOffset) || !std::isfinite(node->negEndOffset) ||
+            !std::isfinite(node->u1) || !std::isfinite(node->u2))
             std::abort();
         if (node->front != nullptr)
             pending.push_back(node->front);
@@ -45,7 +45,7 @@ void checkRefusal(const BspNode* root, const std::string& error)
         std::abort();
 }
 
-}  // namespace
+}   // namespace
 
 int fuzzLevel(const uint8_t* data, size_t size)
 {

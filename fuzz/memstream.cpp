@@ -15,7 +15,7 @@ void removeTempFolder()
     std::filesystem::remove_all(fuzzTempFolder(), ignored);
 }
 
-}  // namespace
+}   // namespace
 
 std::FILE* openInputStream(const uint8_t* data, size_t size)
 {

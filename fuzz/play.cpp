@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "targets.h"
 #include "playinput.h"
+#include "targets.h"
 
 int fuzzPlay(const uint8_t* data, size_t size)
 {

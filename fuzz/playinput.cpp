@@ -183,7 +183,8 @@ void playFrames(Controls* controls, int32_t frames)
 {
     // Without control bytes: walk ahead firing and turning.
     for (int32_t i = 0; i < frames; ++i)
-        playTurn(controls->empty() ? static_cast<uint8_t>(0x11 | ((i & 4) != 0 ? 0x04 : 0)) : controls->byte());
+        playTurn(controls->empty() ? static_cast<uint8_t>(0x11 | ((i & 4) != 0 ? 0x04 : 0))
+                                   : controls->byte());
 }
 
 const BspNode* nodeAt(const BspNode* root, int32_t index)
@@ -221,8 +222,10 @@ void placePlayer(Controls* controls)
         break;
     case 1:
         if (node != nullptr) {
-            player.x = node->x1 + (node->x2 - node->x1) * fraction + node->nx * (static_cast<int8_t>(rawX) / 16.0);
-            player.y = node->y1 + (node->y2 - node->y1) * fraction + node->ny * (static_cast<int8_t>(rawX) / 16.0);
+            player.x =
+                node->x1 + (node->x2 - node->x1) * fraction + node->nx * (static_cast<int8_t>(rawX) / 16.0);
+            player.y =
+                node->y1 + (node->y2 - node->y1) * fraction + node->ny * (static_cast<int8_t>(rawX) / 16.0);
         }
         break;
     case 2:
@@ -247,7 +250,7 @@ void placePlayer(Controls* controls)
     player.life = 100;
 }
 
-}  // namespace
+}   // namespace
 
 bool playInput(const uint8_t* data, size_t size)
 {
@@ -255,13 +258,15 @@ bool playInput(const uint8_t* data, size_t size)
     const Parts parts = splitInput(data, size);
     std::string error;
     BspNode* root = nullptr;
-    std::FILE* level = openInputStream(reinterpret_cast<const uint8_t*>(parts.level.data()), parts.level.size());
+    std::FILE* level =
+        openInputStream(reinterpret_cast<const uint8_t*>(parts.level.data()), parts.level.size());
     const bool levelOk = readBspStream(level, "test.bsp", &root, &error);
     std::fclose(level);
     if (!levelOk)
         return false;
     RobotSet robots;
-    std::FILE* robotFile = openInputStream(reinterpret_cast<const uint8_t*>(parts.robots.data()), parts.robots.size());
+    std::FILE* robotFile =
+        openInputStream(reinterpret_cast<const uint8_t*>(parts.robots.data()), parts.robots.size());
     const bool robotsOk = readRobotStream(robotFile, "gegner.dat", &robots, &error);
     std::fclose(robotFile);
     if (!robotsOk) {

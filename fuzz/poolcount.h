@@ -44,6 +44,5 @@ inline int64_t drawLinksTaken()
 inline PoolUse poolUse()
 {
     return {recordsTaken(gameState.wallPieceChain, gameState.wallPieceCursor),
-            recordsTaken(gameState.coverageSpanChain, gameState.coverageSpanCursor),
-            drawLinksTaken()};
+            recordsTaken(gameState.coverageSpanChain, gameState.coverageSpanCursor), drawLinksTaken()};
 }

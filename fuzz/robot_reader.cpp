@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "targets.h"
 #include "memstream.h"
+#include "targets.h"
 #include "world/robots.h"
 
 namespace {
@@ -44,7 +44,7 @@ void checkRefusal(const RobotSet& robots, const std::string& error)
         std::abort();
 }
 
-}  // namespace
+}   // namespace
 
 int fuzzRobots(const uint8_t* data, size_t size)
 {

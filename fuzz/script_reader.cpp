@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "targets.h"
 #include "script.h"
+#include "targets.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void checkScript(const Script& script)
         std::abort();
 }
 
-}  // namespace
+}   // namespace
 
 int fuzzScript(const uint8_t* data, size_t size)
 {

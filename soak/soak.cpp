@@ -17,8 +17,8 @@
 #include "records/state.h"
 #include "render/pools.h"
 #include "shell/game.h"
-#include "version.h"
 #include "sim/motion.h"
+#include "version.h"
 #include "world/reset.h"
 #include "world/robots.h"
 
@@ -59,7 +59,8 @@ Memory memoryNow()
 
 void printMemory(const char* when, const Memory& memory)
 {
-    std::printf("memory %s: resident %" PRId64 " KiB (%" PRId64 " KiB not from files), heap in use %" PRId64 " KiB\n",
+    std::printf("memory %s: resident %" PRId64 " KiB (%" PRId64 " KiB not from files), heap in use %" PRId64
+                " KiB\n",
                 when, memory.residentKiB, memory.anonymousKiB, memory.heapInUseKiB);
 }
 
@@ -93,7 +94,11 @@ struct RandomPlayer {
     {
         // Each key and the odds, out of 12, that it is held: mostly walking
         // ahead, so that the player leaves the start room.
-        static constexpr int32_t keys[][2] = {{keyUp, 6}, {keyDown, 2}, {keyLeft, 3}, {keyRight, 3}, {keySpace, 4}};
+        static constexpr int32_t keys[][2] = {{keyUp, 6},
+                                              {keyDown, 2},
+                                              {keyLeft, 3},
+                                              {keyRight, 3},
+                                              {keySpace, 4}};
         if (holdLeft-- <= 0) {
             held.clear();
             for (const auto& key : keys)
@@ -139,7 +144,7 @@ void noteFrame(Figures* figures)
         ++figures->boundsBroken;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -7,9 +7,9 @@ struct Bitmap {
     int32_t height = 0;
     int32_t bitsPerPixel = 0;
     int32_t bytesPerLine = 0;
-    uint8_t* pixels = nullptr;   // top row first
-    int32_t hasPalette = 0;      // the file carried a palette
-    uint8_t palette[256 * 4] = {};  // blue, green, red, reserved
+    uint8_t* pixels = nullptr;       // top row first
+    int32_t hasPalette = 0;          // the file carried a palette
+    uint8_t palette[256 * 4] = {};   // blue, green, red, reserved
 };
 
 // Loads a Windows BMP. Returns null when the file is missing or unreadable

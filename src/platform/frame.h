@@ -30,7 +30,7 @@ void clearFrame();
 void drawTextAt(int32_t x, int32_t y, const char* text);
 
 void beginPlot();
-void plotPixel(int32_t x, int32_t y);  // in the draw colour; off-frame pixels are skipped
+void plotPixel(int32_t x, int32_t y);   // in the draw colour; off-frame pixels are skipped
 void endPlot();
 
 // Direct writes through the frame's pixels are allowed between these.

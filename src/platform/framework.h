@@ -44,9 +44,9 @@ void setDrawHandler(void (*handler)());
 void setUpdateHandler(void (*handler)());
 void setKeyDownHandler(void (*handler)(const InputEvent& event));   // no auto-repeats
 void setMouseDownHandler(void (*handler)(const InputEvent& event));
-void setModeSwitchHandler(void (*handler)(int32_t mode, int32_t flag));  // after full screen <-> window
-void setSuspendHandler(int32_t (*handler)(int32_t state));  // 1 screen lost, 2 back; result 1 = wait
-void setActivateHandler(void (*handler)(int32_t active));   // window mode only
+void setModeSwitchHandler(void (*handler)(int32_t mode, int32_t flag));   // after full screen <-> window
+void setSuspendHandler(int32_t (*handler)(int32_t state));   // 1 screen lost, 2 back; result 1 = wait
+void setActivateHandler(void (*handler)(int32_t active));    // window mode only
 
 // 1 and the mode when the kit has width x height at bitsPerPixel, else 0.
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel);

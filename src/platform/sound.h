@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-using SoundHandle = uint32_t;  // 0 = none
+using SoundHandle = uint32_t;   // 0 = none
 
-constexpr int32_t anyEffectChannel = 65535;  // a free automatic channel, else the oldest
+constexpr int32_t anyEffectChannel = 65535;   // a free automatic channel, else the oldest
 constexpr int32_t surroundPanning = 128;
 
 // The options of soundSetOption, set before soundInit.
@@ -25,8 +25,8 @@ int32_t soundSetAutoEffectChannels(int32_t first, int32_t count);
 // type soundRawUnsigned8Mono. loop 1: the sample loops until stopped.
 SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop);
 // volume 0..64; panning -64 left .. 64 right, 128 surround. Returns a play handle.
-SoundHandle soundPlaySample(SoundHandle sample, int32_t channel, int32_t priority,
-                            int32_t rate, int32_t volume, int32_t panning);
+SoundHandle soundPlaySample(SoundHandle sample, int32_t channel, int32_t priority, int32_t rate,
+                            int32_t volume, int32_t panning);
 int32_t soundStopSample(SoundHandle play);
 int32_t soundStopBackgroundPlay();
 int32_t soundClose();

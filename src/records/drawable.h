@@ -6,13 +6,13 @@ struct DrawLink;
 
 // The header shared by wall pieces and robots.
 struct Drawable {
-    Drawable* left = nullptr;        // screen-range tree children
+    Drawable* left = nullptr;   // screen-range tree children
     Drawable* right = nullptr;
-    Drawable* drawNext = nullptr;    // next in the draw queue while queued
-    DrawLink* successors = nullptr;  // drawables to paint after this one
-    int32_t firstX = 0;              // leftmost column covered, inclusive
-    int32_t lastX = 0;               // rightmost column covered, inclusive
-    int32_t predecessorCount = 0;    // drawables still to paint before this one
+    Drawable* drawNext = nullptr;     // next in the draw queue while queued
+    DrawLink* successors = nullptr;   // drawables to paint after this one
+    int32_t firstX = 0;               // leftmost column covered, inclusive
+    int32_t lastX = 0;                // rightmost column covered, inclusive
+    int32_t predecessorCount = 0;     // drawables still to paint before this one
     int32_t visible = 0;
 
     virtual void draw() = 0;

@@ -29,21 +29,21 @@ struct Waypoint {
 constexpr int32_t robotCorners = 16;   // an octagon at two heights
 
 struct Robot final : Drawable {
-    double x = 0, y = 0;             // centre on the plan
-    double radius = 4.0;             // corners' distance from the centre
-    int32_t legTick = 0;             // frames spent on the current leg, 0..49
-    Waypoint* waypoint = nullptr;    // where the current leg starts
-    Waypoint* ring = nullptr;        // first waypoint; owned
+    double x = 0, y = 0;            // centre on the plan
+    double radius = 4.0;            // corners' distance from the centre
+    int32_t legTick = 0;            // frames spent on the current leg, 0..49
+    Waypoint* waypoint = nullptr;   // where the current leg starts
+    Waypoint* ring = nullptr;       // first waypoint; owned
     int32_t vertexCount = robotCorners;
-    int32_t sightCount = 0;          // consecutive frames with the player in sight
-    Point3* modelVertices = nullptr;     // corners relative to the centre; fixed
-    Point2* viewVertices = nullptr;      // (lateral, depth), by projectRobot
-    Point2* worldVertices = nullptr;     // on the plan, by the patrol
-    ScreenPoint* screenVertices = nullptr;  // (column, row), by projectRobot
+    int32_t sightCount = 0;                  // consecutive frames with the player in sight
+    Point3* modelVertices = nullptr;         // corners relative to the centre; fixed
+    Point2* viewVertices = nullptr;          // (lateral, depth), by projectRobot
+    Point2* worldVertices = nullptr;         // on the plan, by the patrol
+    ScreenPoint* screenVertices = nullptr;   // (column, row), by projectRobot
     Robot* nextRobot = nullptr;
-    Robot* nextOwned = nullptr;      // every robot of the world, destroyed ones too, for release
+    Robot* nextOwned = nullptr;   // every robot of the world, destroyed ones too, for release
 
-    Robot();    // the robot file's reader makes robots (world/robots.cpp)
+    Robot();   // the robot file's reader makes robots (world/robots.cpp)
     ~Robot();
     Robot(const Robot&) = delete;
     Robot& operator=(const Robot&) = delete;

@@ -30,4 +30,4 @@ namespace {
 
 const bool outOfMemoryHandlerSet = (std::set_new_handler(outOfMemory), true);
 
-}  // namespace
+}   // namespace

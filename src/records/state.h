@@ -23,11 +23,11 @@ constexpr int32_t textureHeight = 500;
 struct Player {
     double x = 0, y = 0;
     int32_t heading = 0;
-    double r00 = 1, r01 = 0;     // view rotation: lateral = (P - pos) . (r00, r01)
-    double r10 = 0, r11 = 1;     //                depth   = (P - pos) . (r10, r11)
-    double forwardOffset = 0;    // forward(heading) . position, kept by the held-key handler
+    double r00 = 1, r01 = 0;    // view rotation: lateral = (P - pos) . (r00, r01)
+    double r10 = 0, r11 = 1;    //                depth   = (P - pos) . (r10, r11)
+    double forwardOffset = 0;   // forward(heading) . position, kept by the held-key handler
     int32_t life = 0;
-    int32_t fireDelay = 0;       // frames before the fire key may fire again
+    int32_t fireDelay = 0;   // frames before the fire key may fire again
 };
 
 struct GameState {
@@ -36,8 +36,8 @@ struct GameState {
     int32_t robotsLeft = 0;
     int32_t wallCollision = 1;
     int32_t godMode = 0;
-    int32_t detailLevel = 2;     // kept across resets
-    int32_t soundOn = 0;         // kept across resets
+    int32_t detailLevel = 2;   // kept across resets
+    int32_t soundOn = 0;       // kept across resets
     BspNode* bspRoot = nullptr;
     Font* hudFont = nullptr;
     Bitmap* wallTexture = nullptr;
@@ -51,20 +51,20 @@ struct GameState {
     DrawLink* drawLinkChain = nullptr;
     DrawLink* drawLinkCursor = nullptr;
     // Ours, beyond the game's own fields:
-    DrawTarget* const* drawTargetRef = nullptr;  // the frame being drawn, from startFramework
-    Robot* robotStore = nullptr;                 // all robots of this world, through nextOwned
+    DrawTarget* const* drawTargetRef = nullptr;   // the frame being drawn, from startFramework
+    Robot* robotStore = nullptr;                  // all robots of this world, through nextOwned
 };
 
 struct AngleTables {
     double rotCos[headingCount];
     double rotSin[headingCount];
-    double stepX[headingCount];       // one walking step (length 3) along the view
+    double stepX[headingCount];   // one walking step (length 3) along the view
     double stepY[headingCount];
-    double forwardX[headingCount];    // unit view direction
+    double forwardX[headingCount];   // unit view direction
     double forwardY[headingCount];
     double leftEdgeX[headingCount];   // left edge of the 90-degree view cone, length 3
     double leftEdgeY[headingCount];
-    double rightEdgeX[headingCount];  // right edge
+    double rightEdgeX[headingCount];   // right edge
     double rightEdgeY[headingCount];
 };
 

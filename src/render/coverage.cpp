@@ -58,7 +58,8 @@ CoverageSpan* takeSpan()
 int32_t projectColumn(double lateral, double depth)
 {
     const double offset = lateral * focalLength() / depth;
-    return truncClamped(offset, -projectionLimit - centreColumn, projectionLimit - centreColumn) + centreColumn;
+    return truncClamped(offset, -projectionLimit - centreColumn, projectionLimit - centreColumn) +
+           centreColumn;
 }
 
 int32_t projectRow(double height, double depth)
@@ -138,11 +139,10 @@ ColumnValues valuesAt(const ProjectedWall& wall, int32_t x)
     return values;
 }
 
-void emitPiece(BspNode* node, int32_t a, const ColumnValues& start, int32_t e,
-               const ColumnValues& end)
+void emitPiece(BspNode* node, int32_t a, const ColumnValues& start, int32_t e, const ColumnValues& end)
 {
-    WallPiece* piece = makeWallPiece(a, e, start.bottom, start.top, end.bottom, end.top, node,
-                                     start.u, end.u, start.z, end.z);
+    WallPiece* piece = makeWallPiece(a, e, start.bottom, start.top, end.bottom, end.top, node, start.u, end.u,
+                                     start.z, end.z);
     rangeTreeRoot = insertByRange(rangeTreeRoot, piece);
 }
 
@@ -213,7 +213,7 @@ void cutAgainstCoverage(BspNode* node, const ProjectedWall& wall)
     }
 }
 
-}  // namespace
+}   // namespace
 
 double focalLength()
 {
@@ -264,7 +264,8 @@ void traverseBsp(BspNode* node)
                 return;
             }
             const double leftDot = angleTables.leftEdgeX[h] * node->nx + angleTables.leftEdgeY[h] * node->ny;
-            const double rightDot = angleTables.rightEdgeX[h] * node->nx + angleTables.rightEdgeY[h] * node->ny;
+            const double rightDot =
+                angleTables.rightEdgeX[h] * node->nx + angleTables.rightEdgeY[h] * node->ny;
             if (leftDot < 0 || rightDot < 0) {
                 addWallSegment(node);
             }

@@ -14,8 +14,8 @@ void rewindWallPieces()
 }
 
 WallPiece* makeWallPiece(int32_t xStart, int32_t xEnd, int32_t bottomStart, int32_t topStart,
-                         int32_t bottomEnd, int32_t topEnd, BspNode* segment, double uStart,
-                         double uEnd, double depthStart, double depthEnd)
+                         int32_t bottomEnd, int32_t topEnd, BspNode* segment, double uStart, double uEnd,
+                         double depthStart, double depthEnd)
 {
     WallPiece* piece = gameState.wallPieceCursor;
     if (piece == nullptr) {

@@ -33,7 +33,7 @@ extern Drawable* rangeTreeRoot;
 void rewindWallPieces();
 // Takes the next piece of the pool (exit code 2 when none is left).
 WallPiece* makeWallPiece(int32_t xStart, int32_t xEnd, int32_t bottomStart, int32_t topStart,
-                         int32_t bottomEnd, int32_t topEnd, BspNode* segment, double uStart,
-                         double uEnd, double depthStart, double depthEnd);
+                         int32_t bottomEnd, int32_t topEnd, BspNode* segment, double uStart, double uEnd,
+                         double depthStart, double depthEnd);
 // Inserts a piece (no children) and returns the new root; equal keys go left.
 Drawable* insertByRange(Drawable* root, Drawable* piece);

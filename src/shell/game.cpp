@@ -67,8 +67,14 @@ void quit()
 
 void onMouseDown(const InputEvent&) {}
 void onActivate(int32_t) {}
-int32_t onSuspend(int32_t) { return 1; }
-void onModeSwitch(int32_t, int32_t) { resetWorld(); }
+int32_t onSuspend(int32_t)
+{
+    return 1;
+}
+void onModeSwitch(int32_t, int32_t)
+{
+    resetWorld();
+}
 
 void registerHandlers()
 {
@@ -81,7 +87,7 @@ void registerHandlers()
     setActivateHandler(onActivate);
 }
 
-}  // namespace
+}   // namespace
 
 void parseOptions(int32_t wordCount, const char* const* words, DriverOptions* target)
 {
@@ -169,7 +175,7 @@ int32_t runGame(int32_t argc, const char* const* argv)
     const int32_t early = startUp(argc, argv);
     if (early >= 0)
         return early;
-    const int32_t result = runLoop();                          // 9
+    const int32_t result = runLoop();   // 9
     releaseWorld();
     return result;
 }

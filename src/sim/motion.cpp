@@ -92,7 +92,7 @@ void fire()
     player.fireDelay = fireDelayAfterShot;
 }
 
-}  // namespace
+}   // namespace
 
 void handleHeldKeys()
 {
@@ -105,8 +105,8 @@ void handleHeldKeys()
     if (keyHeld(keyRight) != 0)
         turnRight();
     // The shot and the draw ordering measure "ahead" against this.
-    player.forwardOffset = angleTables.forwardX[player.heading] * player.x +
-                           angleTables.forwardY[player.heading] * player.y;
+    player.forwardOffset =
+        angleTables.forwardX[player.heading] * player.x + angleTables.forwardY[player.heading] * player.y;
     if (keyHeld(keySpace) != 0 && player.fireDelay == 0)
         fire();
 }
@@ -124,7 +124,8 @@ void collideWithWalls(BspNode* node)
                 // The wall reaches 11.5 beyond each end point along its direction.
                 const double along = node->dx * player.x + node->dy * player.y - node->startOffset;
                 const double before = -node->dx * player.x - node->dy * player.y - node->negEndOffset;
-                if (along > -collisionDistance && before > -collisionDistance && gameState.wallCollision != 0) {
+                if (along > -collisionDistance && before > -collisionDistance &&
+                    gameState.wallCollision != 0) {
                     pushOut(*node);
                     return;
                 }

@@ -112,7 +112,7 @@ struct PendingSubtree {
     int32_t depth;
 };
 
-}  // namespace
+}   // namespace
 
 bool readBspStream(std::FILE* file, const char* fileName, BspNode** root, std::string* error)
 {

@@ -91,7 +91,7 @@ void overwritePalette(uint8_t* palette)
         setPaletteEntry(palette, colour.index, colour.red, colour.green, colour.blue);
 }
 
-}  // namespace
+}   // namespace
 
 void releaseWorld()
 {

@@ -88,7 +88,7 @@ Waypoint* readRing(IntReader* reader, const char* fileName, std::string* error)
     return ring;
 }
 
-}  // namespace
+}   // namespace
 
 Robot::Robot()
     : modelVertices(new Point3[robotCorners]),

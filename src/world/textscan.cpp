@@ -34,7 +34,7 @@ bool isIntegerStart(const char* text)
     return std::isdigit(static_cast<unsigned char>(*text)) != 0;
 }
 
-}  // namespace
+}   // namespace
 
 ScanResult scanInt32(const char** text, int32_t* value)
 {

@@ -12,12 +12,14 @@
 
 namespace {
 
-std::vector<uint8_t> readFile(const std::string& path) {
+std::vector<uint8_t> readFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(WallTextureLoader, LoadsTopRowFirstWithItsPalette) {
+TEST(WallTextureLoader, LoadsTopRowFirstWithItsPalette)
+{
     const std::string path = std::string(DATA_DIR) + "/wall.bmp";
     const std::vector<uint8_t> file = readFile(path);
     ASSERT_EQ(file.size(), 54u + 1024u + 800u * 500u);
@@ -43,4 +45,4 @@ TEST(WallTextureLoader, LoadsTopRowFirstWithItsPalette) {
     freeBitmap(bitmap);
 }
 
-}  // namespace
+}   // namespace

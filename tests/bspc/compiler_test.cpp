@@ -23,7 +23,8 @@ struct Compiled {
     std::string text;   // test.bsp
 };
 
-Compiled compile(const std::string& planText) {
+Compiled compile(const std::string& planText)
+{
     Compiled c;
     std::string error;
     EXPECT_TRUE(parsePlan(planText, "t.plan", &c.plan, &error)) << error;
@@ -32,7 +33,8 @@ Compiled compile(const std::string& planText) {
     return c;
 }
 
-std::string refusal(const std::string& planText) {
+std::string refusal(const std::string& planText)
+{
     Plan plan;
     Tree tree;
     std::string error;
@@ -43,11 +45,13 @@ std::string refusal(const std::string& planText) {
 }
 
 // Total length of wall per line and facing: splitting must neither lose nor add wall.
-std::map<std::array<double, 3>, double> lengthByLine(const std::vector<LevelWall>& walls) {
+std::map<std::array<double, 3>, double> lengthByLine(const std::vector<LevelWall>& walls)
+{
     std::map<std::array<double, 3>, double> lengths;
     for (const LevelWall& w : walls) {
         const double offset = w.nx * w.x1 + w.ny * w.y1;
-        const std::array<double, 3> key{std::round(w.nx * 1e9), std::round(w.ny * 1e9), std::round(offset * 1e6)};
+        const std::array<double, 3> key{std::round(w.nx * 1e9), std::round(w.ny * 1e9),
+                                        std::round(offset * 1e6)};
         lengths[key] += std::hypot(static_cast<double>(w.x2 - w.x1), static_cast<double>(w.y2 - w.y1));
     }
     return lengths;
@@ -56,7 +60,7 @@ std::map<std::array<double, 3>, double> lengthByLine(const std::vector<LevelWall
 struct SmallPlan {
     const char* name;
     const char* text;
-    size_t walls;        // walls in the plan
+    size_t walls;   // walls in the plan
     bool needsSplits;
 };
 
@@ -64,7 +68,8 @@ const SmallPlan smallPlans[] = {
     {"one wall", "wall right\n 0 0 100 0\n", 1, false},
     {"square room", "room\n 0 0\n 100 0\n 100 100\n 0 100\n", 4, false},
     {"square room written clockwise", "room\n 0 0\n 0 100\n 100 100\n 100 0\n", 4, false},
-    {"room with a pillar", "room\n 0 0 200 0 200 200 0 200\npillar\n 80 80 120 80 120 120 80 120\n", 8, false},
+    {"room with a pillar", "room\n 0 0 200 0 200 200 0 200\npillar\n 80 80 120 80 120 120 80 120\n", 8,
+     false},
     {"room with two pillars whose lines cross each other",
      "room\n 0 0 300 0 300 300 0 300\n"
      "pillar\n 40 40 260 40 260 60 40 60\n"
@@ -76,13 +81,16 @@ const SmallPlan smallPlans[] = {
     // its integer points (every second x), so they must not cut it.
     {"slanted wall that some lines meet between integer points",
      "room\n 0 0 100 0 100 100 0 100\nwall left\n 10 10 70 40\npillar\n 35 60 45 60 45 70 35 70\n", 9, false},
-    {"octagon with a diamond", "room\n 0 40 40 0 80 0 120 40 120 80 80 120 40 120 0 80\n"
-                               "pillar\n 60 50 70 60 60 70 50 60\n", 12, false},
+    {"octagon with a diamond",
+     "room\n 0 40 40 0 80 0 120 40 120 80 80 120 40 120 0 80\n"
+     "pillar\n 60 50 70 60 60 70 50 60\n",
+     12, false},
 };
 
 class SmallPlans : public ::testing::TestWithParam<SmallPlan> {};
 
-TEST_P(SmallPlans, CompileToAnExactTreeTheGameReads) {
+TEST_P(SmallPlans, CompileToAnExactTreeTheGameReads)
+{
     const SmallPlan& p = GetParam();
     const Compiled c = compile(p.text);
     ASSERT_EQ(c.plan.walls.size(), p.walls);
@@ -113,21 +121,23 @@ TEST_P(SmallPlans, CompileToAnExactTreeTheGameReads) {
     }
     const auto before = lengthByLine(original), after = lengthByLine(walls);
     ASSERT_EQ(before.size(), after.size());
-    for (const auto& [line, length] : before) EXPECT_NEAR(after.at(line), length, 1e-6);
+    for (const auto& [line, length] : before)
+        EXPECT_NEAR(after.at(line), length, 1e-6);
     freeBspTree(root);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plans, SmallPlans, ::testing::ValuesIn(smallPlans),
-fixture::CaseName());
+INSTANTIATE_TEST_SUITE_P(Plans, SmallPlans, ::testing::ValuesIn(smallPlans), fixture::CaseName());
 
-TEST(Compiler, OneWallIsThreeLines) {
+TEST(Compiler, OneWallIsThreeLines)
+{
     const Compiled c = compile("wall right  # facing south\n 0 0\n 100 0\n");
     EXPECT_EQ(c.text, "0 0 100 0 0 -1 0.0000 1428.5714\nN\nN\n");
 }
 
 // Rooms face inward and pillars outward however they are written; open
 // walls face the side they name.
-TEST(Compiler, WallsFaceTheWayThePlanSays) {
+TEST(Compiler, WallsFaceTheWayThePlanSays)
+{
     struct Case {
         const char* text;
         Wall expected;   // one wall of the plan: end points left to right seen from the front, normal
@@ -137,9 +147,9 @@ TEST(Compiler, WallsFaceTheWayThePlanSays) {
         {"room\n 0 0 0 100 100 100 100 0\n", {100, 0, 0, 0, 0, 1}},
         {"pillar\n 0 0 100 0 100 100 0 100\n", {0, 0, 100, 0, 0, -1}},   // a pillar's bottom faces down
         {"pillar\n 0 0 0 100 100 100 100 0\n", {0, 0, 100, 0, 0, -1}},
-        {"wall left\n 0 0 100 0\n", {100, 0, 0, 0, 0, 1}},            // walking east, left is north
+        {"wall left\n 0 0 100 0\n", {100, 0, 0, 0, 0, 1}},   // walking east, left is north
         {"wall right\n 0 0 100 0\n", {0, 0, 100, 0, 0, -1}},
-        {"wall left\n 0 0 60 30\n", {60, 30, 0, 0, -1, 2}},           // normals reduced by their gcd
+        {"wall left\n 0 0 60 30\n", {60, 30, 0, 0, -1, 2}},   // normals reduced by their gcd
     };
     for (const Case& k : cases) {
         Plan plan;
@@ -148,15 +158,18 @@ TEST(Compiler, WallsFaceTheWayThePlanSays) {
         const Wall& e = k.expected;
         int found = 0;
         for (const Wall& w : plan.walls)
-            found += w.x1 == e.x1 && w.y1 == e.y1 && w.x2 == e.x2 && w.y2 == e.y2 && w.nx == e.nx && w.ny == e.ny;
+            found +=
+                w.x1 == e.x1 && w.y1 == e.y1 && w.x2 == e.x2 && w.y2 == e.y2 && w.nx == e.nx && w.ny == e.ny;
         EXPECT_EQ(found, 1) << k.text;
     }
 }
 
-TEST(Compiler, TextureRunsOnAlongPolylinesWithScaleAndOffset) {
+TEST(Compiler, TextureRunsOnAlongPolylinesWithScaleAndOffset)
+{
     Plan plan;
     std::string error;
-    ASSERT_TRUE(parsePlan("wall right scale=2 offset=100\n 0 0 35 0 35 70\n", "t.plan", &plan, &error)) << error;
+    ASSERT_TRUE(parsePlan("wall right scale=2 offset=100\n 0 0 35 0 35 70\n", "t.plan", &plan, &error))
+        << error;
     ASSERT_EQ(plan.walls.size(), 2u);
     EXPECT_DOUBLE_EQ(plan.walls[0].u1, 100.0);
     EXPECT_DOUBLE_EQ(plan.walls[0].u2, 100.0 + 1000.0);   // 35 units = 500 texels, doubled
@@ -165,7 +178,8 @@ TEST(Compiler, TextureRunsOnAlongPolylinesWithScaleAndOffset) {
 }
 
 // A split keeps u continuous and lands on an integer point of the wall.
-TEST(Compiler, SplitsLandOnIntegerPointsWithContinuousTexture) {
+TEST(Compiler, SplitsLandOnIntegerPointsWithContinuousTexture)
+{
     const Compiled c = compile(smallPlans[4].text);
     ASSERT_GT(c.tree.splits, 0);
     for (const auto& [x, y] : c.tree.splitPoints) {
@@ -173,7 +187,8 @@ TEST(Compiler, SplitsLandOnIntegerPointsWithContinuousTexture) {
         double u = -1;
         for (const TreeNode& n : c.tree.nodes) {
             const Wall& w = n.wall;
-            if (w.x2 == x && w.y2 == y) u = w.u2, ++pieces;
+            if (w.x2 == x && w.y2 == y)
+                u = w.u2, ++pieces;
         }
         for (const TreeNode& n : c.tree.nodes) {
             const Wall& w = n.wall;
@@ -186,7 +201,8 @@ TEST(Compiler, SplitsLandOnIntegerPointsWithContinuousTexture) {
     }
 }
 
-TEST(Compiler, RefusesBadPlansWithTheirLine) {
+TEST(Compiler, RefusesBadPlansWithTheirLine)
+{
     struct Case {
         const char* text;
         const char* prefix;   // NAME:LINE:
@@ -216,7 +232,8 @@ TEST(Compiler, RefusesBadPlansWithTheirLine) {
 }
 
 // Every game starts the player at (50, 50): a plan must leave it in open space with room to turn.
-TEST(Compiler, RefusesAStartOutsideTheRoomsOrAgainstAWall) {
+TEST(Compiler, RefusesAStartOutsideTheRoomsOrAgainstAWall)
+{
     struct Case {
         const char* text;
         const char* error;   // "" when the start is fine
@@ -228,7 +245,8 @@ TEST(Compiler, RefusesAStartOutsideTheRoomsOrAgainstAWall) {
         {"room\n 100 0 200 0 200 100 100 100\n", "t.plan:1: the start (50, 50) lies outside every room"},
         {"wall right\n 0 0 100 0\n", "t.plan:1: the start (50, 50) lies outside every room"},
         {"# two rooms, the start in the second\nroom\n 200 0 300 0 300 100 200 100\n"
-         "room\n 0 0 100 0 100 100 0 100\n", ""},
+         "room\n 0 0 100 0 100 100 0 100\n",
+         ""},
         {"room\n 0 0 200 0 200 200 0 200\npillar\n 30 30 70 30 70 70 30 70\n",
          "t.plan:3: the start (50, 50) lies inside this pillar"},
         {"room\n 0 0 200 0 200 200 0 200\npillar\n 58 40 80 40 80 60 58 60\n",
@@ -248,7 +266,8 @@ TEST(Compiler, RefusesAStartOutsideTheRoomsOrAgainstAWall) {
     }
 }
 
-TEST(RingSource, RefusesBadRingsWithTheirLine) {
+TEST(RingSource, RefusesBadRingsWithTheirLine)
+{
     struct Case {
         const char* text;
         const char* error;
@@ -271,7 +290,8 @@ TEST(RingSource, RefusesBadRingsWithTheirLine) {
     }
 }
 
-TEST(Compiler, GeneratedPlansCompileShallow) {
+TEST(Compiler, GeneratedPlansCompileShallow)
+{
     for (const int64_t n : {100, 1000, 5000}) {
         Plan plan;
         Tree tree;
@@ -286,7 +306,8 @@ TEST(Compiler, GeneratedPlansCompileShallow) {
         ASSERT_TRUE(readLevelText(writeTree(tree), &root, &error)) << error;
         EXPECT_EQ(checkPartition(root), "");
         const std::vector<LevelWall> walls = levelWalls(root);
-        for (const LevelWall& w : walls) EXPECT_GE(distanceToWall(w, 50, 50), 11.5);
+        for (const LevelWall& w : walls)
+            EXPECT_GE(distanceToWall(w, 50, 50), 11.5);
         freeBspTree(root);
     }
 }
@@ -296,7 +317,8 @@ TEST(Compiler, GeneratedPlansCompileShallow) {
 //   skeleton-bspc --generate-plan 40 g.plan && skeleton-bspc g.plan -o generated-40.bsp
 // so nothing that varies between runs, builds or machines (addresses, hash
 // order, threads) reaches the level. Remake it only when the output is meant to change.
-TEST(Compiler, OutputIsReproducible) {
+TEST(Compiler, OutputIsReproducible)
+{
     std::string expected;
     ASSERT_TRUE(readTextFile(SKELETON_BSPC_EXPECTED "/generated-40.bsp", &expected));
     EXPECT_EQ(compile(generatePlan(40)).text, expected);
@@ -307,28 +329,35 @@ struct ToolRun {
     std::string out;
 };
 
-ToolRun runTool(const std::string& command) {
+ToolRun runTool(const std::string& command)
+{
     ToolRun r{-1, ""};
     std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return r;
+    if (!pipe)
+        return r;
     char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) r.out += buffer;
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        r.out += buffer;
     r.status = pclose(pipe);
     return r;
 }
 
-bool writeText(const std::string& path, const std::string& text) {
+bool writeText(const std::string& path, const std::string& text)
+{
     std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) return false;
+    if (!f)
+        return false;
     std::fputs(text.c_str(), f);
     return std::fclose(f) == 0;
 }
 
-TEST(CommandLine, SummaryAndRefusal) {
+TEST(CommandLine, SummaryAndRefusal)
+{
     ASSERT_TRUE(writeText("good.plan", "room\n 0 0 100 0 100 100 0 100\n"));
     ToolRun good = runTool(std::string(SKELETON_BSPC) + " good.plan -o good.bsp --svg good.svg");
     EXPECT_EQ(good.status, 0) << good.out;
-    EXPECT_NE(good.out.find("good.plan: 4 walls in, 4 nodes out, 0 splits, depth 4"), std::string::npos) << good.out;
+    EXPECT_NE(good.out.find("good.plan: 4 walls in, 4 nodes out, 0 splits, depth 4"), std::string::npos)
+        << good.out;
     std::string svg;
     ASSERT_TRUE(readTextFile("good.svg", &svg));
     EXPECT_EQ(svg.rfind("<svg", 0), 0u);
@@ -340,7 +369,8 @@ TEST(CommandLine, SummaryAndRefusal) {
     EXPECT_EQ(bad.out.rfind("bad.plan:3: zero-length wall", 0), 0u) << bad.out;
     std::FILE* written = std::fopen("bad.bsp", "r");
     EXPECT_EQ(written, nullptr) << "a refused plan writes no level";
-    if (written) std::fclose(written);
+    if (written)
+        std::fclose(written);
 
     ASSERT_TRUE(writeText("away.plan", "room\n 100 100 200 100 200 200 100 200\n"));
     ToolRun away = runTool(std::string(SKELETON_BSPC) + " away.plan -o away.bsp");
@@ -348,7 +378,8 @@ TEST(CommandLine, SummaryAndRefusal) {
     EXPECT_EQ(away.out, "away.plan:1: the start (50, 50) lies outside every room\n");
 }
 
-TEST(CommandLine, GeneratesBenchmarkPlans) {
+TEST(CommandLine, GeneratesBenchmarkPlans)
+{
     ToolRun r = runTool(std::string(SKELETON_BSPC) + " --generate-plan 300 gen.plan");
     ASSERT_EQ(r.status, 0) << r.out;
     std::string text;
@@ -356,4 +387,4 @@ TEST(CommandLine, GeneratesBenchmarkPlans) {
     EXPECT_EQ(text, generatePlan(300));
 }
 
-}  // namespace
+}   // namespace

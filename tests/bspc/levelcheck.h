@@ -55,6 +55,7 @@ struct LevelFolder {
 std::vector<LevelFolder> levelFolders(const std::string& dataDir, const std::string& classicDir);
 
 // Tests name a level folder by its name.
-inline void PrintTo(const LevelFolder& folder, std::ostream* out) {
+inline void PrintTo(const LevelFolder& folder, std::ostream* out)
+{
     *out << folder.name;
 }

@@ -18,10 +18,9 @@ namespace {
 
 class PlayedLevel : public ::testing::TestWithParam<LevelFolder> {
 protected:
-    FILE* openData(const char* name) {
-        return std::fopen((GetParam().dir + "/" + name).c_str(), "r");
-    }
-    void SetUp() override {
+    FILE* openData(const char* name) { return std::fopen((GetParam().dir + "/" + name).c_str(), "r"); }
+    void SetUp() override
+    {
         headless::reset();
         fillAngleTables();
         player = Player{};
@@ -35,11 +34,13 @@ protected:
         gameState.wallCollision = 1;
         place(50, 50, 0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         freeBspTree(gameState.bspRoot);
         gameState.bspRoot = nullptr;
     }
-    static void place(double x, double y, int32_t heading) {
+    static void place(double x, double y, int32_t heading)
+    {
         player.x = x;
         player.y = y;
         player.heading = heading;
@@ -50,7 +51,8 @@ protected:
 
 // A restless walker: mostly forward, turning now and then for a while,
 // sometimes backing off; its keys go through the game's held-key handler.
-TEST_P(PlayedLevel, LongWalkWithCollisionNeverLeavesTheLevel) {
+TEST_P(PlayedLevel, LongWalkWithCollisionNeverLeavesTheLevel)
+{
     uint64_t state = 12345;
     auto random = [&](uint64_t n) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -62,15 +64,16 @@ TEST_P(PlayedLevel, LongWalkWithCollisionNeverLeavesTheLevel) {
     for (int turn = 0; turn < 60000; ++turn) {
         if (left-- <= 0) {
             const uint64_t pick = random(10);
-            keys = pick < 5 ? std::vector<int32_t>{keyUp}
-                 : pick < 7 ? std::vector<int32_t>{keyUp, pick == 5 ? keyLeft : keyRight}
-                 : pick < 9 ? std::vector<int32_t>{pick == 7 ? keyLeft : keyRight}
-                            : std::vector<int32_t>{keyDown};
+            keys = pick < 5   ? std::vector<int32_t>{keyUp}
+                   : pick < 7 ? std::vector<int32_t>{keyUp, pick == 5 ? keyLeft : keyRight}
+                   : pick < 9 ? std::vector<int32_t>{pick == 7 ? keyLeft : keyRight}
+                              : std::vector<int32_t>{keyDown};
             left = static_cast<int32_t>(10 + random(120));
         }
         headless::setHeldKeys(keys);
         handleHeldKeys();
-        cells.insert({static_cast<int>(std::floor(player.x / 50)), static_cast<int>(std::floor(player.y / 50))});
+        cells.insert(
+            {static_cast<int>(std::floor(player.x / 50)), static_cast<int>(std::floor(player.y / 50))});
         for (const double angle : {0.3, 2.4, 4.4})
             ASSERT_TRUE(rayMeetsFront(walls, player.x, player.y, angle))
                 << "left the level at turn " << turn << ": " << player.x << ", " << player.y;
@@ -84,7 +87,8 @@ TEST_P(PlayedLevel, LongWalkWithCollisionNeverLeavesTheLevel) {
 
 // Robots see in every direction at any distance: none may see the start, so
 // a new game gives the player a moment.
-TEST_P(PlayedLevel, NoRobotHasTheStartInSight) {
+TEST_P(PlayedLevel, NoRobotHasTheStartInSight)
+{
     std::FILE* file = openData("gegner.dat");
     ASSERT_NE(file, nullptr);
     RobotSet robots;
@@ -106,7 +110,8 @@ TEST_P(PlayedLevel, NoRobotHasTheStartInSight) {
     freeRobots(robots.owned);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PlayedLevel, ::testing::ValuesIn(levelFolders(SKELETON_DATA, CLASSIC_LEVEL_DIR)),
+INSTANTIATE_TEST_SUITE_P(Levels, PlayedLevel,
+                         ::testing::ValuesIn(levelFolders(SKELETON_DATA, CLASSIC_LEVEL_DIR)),
                          [](const ::testing::TestParamInfo<LevelFolder>& info) { return info.param.name; });
 
-}  // namespace
+}   // namespace

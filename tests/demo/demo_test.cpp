@@ -42,14 +42,13 @@ std::string readText(const fs::path& path)
 // equal turns in a row, and keys the game ignores ('x', 'C', F12's code 0).
 std::string keyboardScript()
 {
-    return readText(std::string(SCENES_DIR) + "/fight.txt") +
-           "10 up\n"
-           "5 up\n"
-           "1 +t +c\n"
-           "3 +altenter +c\n"
-           "12 left fire\n"
-           "1 +esc\n"
-           "40 up\n";   // never reached: Esc ends the game
+    return readText(std::string(SCENES_DIR) + "/fight.txt") + "10 up\n"
+                                                              "5 up\n"
+                                                              "1 +t +c\n"
+                                                              "3 +altenter +c\n"
+                                                              "12 left fire\n"
+                                                              "1 +esc\n"
+                                                              "40 up\n";   // never reached: Esc ends the game
 }
 
 constexpr int32_t ignoredPresses[] = {'x', 'C', 0};
@@ -80,7 +79,10 @@ bool pressKeys(int32_t turn, headless::TurnInput& input)
 }
 
 // No input at all: the demo's playback brings its own keys.
-bool pressNothing(int32_t, headless::TurnInput&) { return true; }
+bool pressNothing(int32_t, headless::TurnInput&)
+{
+    return true;
+}
 
 // What a program start sets and a world reset keeps: each run here stands
 // for a program of its own.
@@ -134,8 +136,8 @@ protected:
 
 int replay(const std::string& script, const std::string& trace)
 {
-    const std::string command = std::string(REPLAY_PROGRAM) + " --data " + CLASSIC_LEVEL_DIR + " --trace " +
-                                trace + " " + script;
+    const std::string command =
+        std::string(REPLAY_PROGRAM) + " --data " + CLASSIC_LEVEL_DIR + " --trace " + trace + " " + script;
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -161,7 +163,8 @@ TEST_F(DemoSession, ARecordingReplaysAndPlaysBackToTheLiveTrace)
     const std::string text = readText(recording);
     EXPECT_EQ(text.rfind("# a test recording\n", 0), 0u);
     EXPECT_NE(text.find("\n30\n1 +enter\n35 up\n1 +t +c\n3 +altenter +c\n12 left fire\n1 +esc\n"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
     const ScriptParse parsed = parseScript(text);
     ASSERT_TRUE(parsed.ok) << parsed.error;
     EXPECT_EQ(parsed.script.totalTurns, keyboard.lastTurn);
@@ -270,12 +273,12 @@ TEST(ScriptRecorder, RunsGrowInPlaceAndPressesStartALine)
     switchAndFire.modeSwitch = true;
     switchAndFire.presses = {keyC};
     std::vector<ScriptLine> turns;
-    turns.insert(turns.end(), 9, walk);           // 9 -> 10: the line grows a digit
+    turns.insert(turns.end(), 9, walk);   // 9 -> 10: the line grows a digit
     turns.push_back(press);
-    turns.insert(turns.end(), 99, walk);          // joins the press's line: 100
+    turns.insert(turns.end(), 99, walk);   // joins the press's line: 100
     turns.insert(turns.end(), 2, none);
     turns.push_back(switchAndFire);
-    turns.push_back(switchAndFire);               // presses again: a new line
+    turns.push_back(switchAndFire);   // presses again: a new line
     std::vector<std::string> expected = {"# header\n9 up\n", "# header\n9 up\n1 up +t\n"};
     for (size_t i = 0; i < turns.size(); ++i) {
         ASSERT_TRUE(recordTurn(&recording, turns[i], &error)) << error;
@@ -309,4 +312,4 @@ TEST(ScriptRecorder, FailuresAreReportedOnce)
     closeRecording(&recording);
 }
 
-}  // namespace
+}   // namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/assets.h"
-#include "tempfile.h"
 #include "platform/framework.h"
+#include "tempfile.h"
 
 namespace {
 
@@ -26,7 +26,8 @@ void put32(std::vector<uint8_t>& out, size_t at, uint32_t value)
 // A BMP with a 40-byte info header. rows are top row first, each
 // width x bytesPerPixel bytes; a negative height stores them top-down.
 std::vector<uint8_t> makeBmp(int32_t width, int32_t height, int32_t bitsPerPixel,
-                             const std::vector<uint32_t>& palette, const std::vector<std::vector<uint8_t>>& rows)
+                             const std::vector<uint32_t>& palette,
+                             const std::vector<std::vector<uint8_t>>& rows)
 {
     const uint32_t rowBytes = static_cast<uint32_t>((width * bitsPerPixel + 31) / 32 * 4);
     const uint32_t pixelOffset = 54 + static_cast<uint32_t>(palette.size()) * 4;
@@ -53,7 +54,6 @@ std::vector<uint8_t> makeBmp(int32_t width, int32_t height, int32_t bitsPerPixel
     return out;
 }
 
-
 // 5 x 3 (odd width, so rows are padded), 16 palette entries.
 std::vector<std::vector<uint8_t>> indexRows()
 {
@@ -68,7 +68,7 @@ std::vector<uint32_t> sixteenColours()
 {
     std::vector<uint32_t> palette;
     for (uint32_t k = 0; k < 16; ++k)
-        palette.push_back((k * 16) << 16 | (255 - k) << 8 | (k + 1));  // red, green, blue
+        palette.push_back((k * 16) << 16 | (255 - k) << 8 | (k + 1));   // red, green, blue
     return palette;
 }
 
@@ -109,9 +109,9 @@ TEST(LoadBitmapFile, EightBitWithPaletteRowsTopFirst)
     EXPECT_EQ(bitmap->hasPalette, 1);
     expectIndexPixels(*bitmap);
     for (int k = 0; k < 16; ++k) {
-        EXPECT_EQ(bitmap->palette[k * 4 + 0], k + 1) << k;         // blue
-        EXPECT_EQ(bitmap->palette[k * 4 + 1], 255 - k) << k;       // green
-        EXPECT_EQ(bitmap->palette[k * 4 + 2], k * 16) << k;        // red
+        EXPECT_EQ(bitmap->palette[k * 4 + 0], k + 1) << k;     // blue
+        EXPECT_EQ(bitmap->palette[k * 4 + 1], 255 - k) << k;   // green
+        EXPECT_EQ(bitmap->palette[k * 4 + 2], k * 16) << k;    // red
         EXPECT_EQ(bitmap->palette[k * 4 + 3], 0) << k;
     }
     for (int k = 16 * 4; k < 256 * 4; ++k)
@@ -157,7 +157,8 @@ TEST(LoadBitmapFile, TwentyFourBitKeepsTheFilesBytes)
     EXPECT_GE(bitmap->bytesPerLine, 9);
     for (int r = 0; r < 2; ++r)
         for (int k = 0; k < 9; ++k)
-            EXPECT_EQ(bitmap->pixels[r * bitmap->bytesPerLine + k], rows[r][k]) << "row " << r << " byte " << k;
+            EXPECT_EQ(bitmap->pixels[r * bitmap->bytesPerLine + k], rows[r][k])
+                << "row " << r << " byte " << k;
     freeBitmap(bitmap);
 }
 
@@ -173,10 +174,10 @@ TEST(LoadBitmapFile, MissingFileSaysCannotOpen)
 // A good file cut short, or with up to two 32-bit fields overwritten.
 struct BrokenFile {
     const char* what;
-    size_t keep = 0;             // non-zero: the file is cut to this many bytes
-    size_t at = 0;               // non-zero: offset of a field to overwrite
+    size_t keep = 0;   // non-zero: the file is cut to this many bytes
+    size_t at = 0;     // non-zero: offset of a field to overwrite
     uint32_t value = 0;
-    size_t at2 = 0;              // a second field
+    size_t at2 = 0;   // a second field
     uint32_t value2 = 0;
 };
 
@@ -245,7 +246,8 @@ TEST(LoadBitmapFile, HugeCompressedBitmapsAreRefused)
 // loader either refuses the file or gives a record that holds what it claims.
 TEST(LoadBitmapFile, LyingInfoHeaderSizeIsSafe)
 {
-    for (const uint32_t infoSize : {0u, 11u, 13u, 39u, 41u, 64u, 108u, 124u, 1000u, 0x7fffffffu, 0xffffffffu}) {
+    for (const uint32_t infoSize :
+         {0u, 11u, 13u, 39u, 41u, 64u, 108u, 124u, 1000u, 0x7fffffffu, 0xffffffffu}) {
         std::vector<uint8_t> bytes = eightBitFile();
         put32(bytes, 14, infoSize);
         const std::string path = writeTemp("liar.bmp", bytes);
@@ -265,7 +267,8 @@ TEST(LoadBitmapFile, MangledFilesNeverOverrun)
 {
     const std::vector<uint8_t> good = eightBitFile();
     for (size_t keep = 0; keep < good.size(); ++keep) {
-        const std::string path = writeTemp("prefix.bmp", std::vector<uint8_t>(good.begin(), good.begin() + keep));
+        const std::string path =
+            writeTemp("prefix.bmp", std::vector<uint8_t>(good.begin(), good.begin() + keep));
         Bitmap* bitmap = loadBitmapFile(path.c_str(), 1);
         EXPECT_EQ(bitmap, nullptr) << "cut to " << keep;
         freeBitmap(bitmap);
@@ -283,4 +286,4 @@ TEST(LoadBitmapFile, MangledFilesNeverOverrun)
     takeLastError();
 }
 
-}  // namespace
+}   // namespace

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/assets.h"
-#include "tempfile.h"
 #include "platform/common/font.h"
 #include "platform/common/softkit.h"
 #include "platform/framework.h"
+#include "tempfile.h"
 
 namespace {
 
@@ -22,7 +22,6 @@ std::vector<uint8_t> readFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
 
 int32_t setPixels(const Glyph& glyph)
 {
@@ -83,7 +82,8 @@ TEST(LoadFontFile, TruncatedFilesAreSafe)
     const std::vector<uint8_t> good = readFile(hudFontPath);
     ASSERT_GT(good.size(), 200u);
     for (size_t keep = 0; keep < good.size(); keep += 7) {
-        const std::string path = writeTemp("cut.fnt", std::vector<uint8_t>(good.begin(), good.begin() + keep));
+        const std::string path =
+            writeTemp("cut.fnt", std::vector<uint8_t>(good.begin(), good.begin() + keep));
         freeFont(loadFontFile(path.c_str()));
     }
     takeLastError();
@@ -131,4 +131,4 @@ TEST(SelectFont, FontWithoutGlyphsIsRefused)
     freeFont(good);
 }
 
-}  // namespace
+}   // namespace

@@ -38,27 +38,27 @@ TEST(HudFontFile, HeaderOfAVersion2RasterFont)
 {
     const std::vector<uint8_t> b = readFile(hudFontPath);
     ASSERT_GT(b.size(), 118u);
-    EXPECT_EQ(word(b, 0), 0x0200);                              // dfVersion
-    EXPECT_EQ(dword(b, 2), static_cast<int64_t>(b.size()));     // dfSize
-    EXPECT_EQ(word(b, 66), 0);                                  // dfType: raster
+    EXPECT_EQ(word(b, 0), 0x0200);                            // dfVersion
+    EXPECT_EQ(dword(b, 2), static_cast<int64_t>(b.size()));   // dfSize
+    EXPECT_EQ(word(b, 66), 0);                                // dfType: raster
     const int32_t pixWidth = word(b, 86);
     const int32_t pixHeight = word(b, 88);
-    EXPECT_EQ(word(b, 91), pixWidth);                           // dfAvgWidth
-    EXPECT_EQ(word(b, 93), pixWidth);                           // dfMaxWidth
-    EXPECT_EQ(b[90] & 1, 0);                                    // fixed pitch
-    EXPECT_EQ(b[95], 32);                                       // dfFirstChar
-    EXPECT_GE(b[96], 126);                                      // dfLastChar
+    EXPECT_EQ(word(b, 91), pixWidth);   // dfAvgWidth
+    EXPECT_EQ(word(b, 93), pixWidth);   // dfMaxWidth
+    EXPECT_EQ(b[90] & 1, 0);            // fixed pitch
+    EXPECT_EQ(b[95], 32);               // dfFirstChar
+    EXPECT_GE(b[96], 126);              // dfLastChar
     const int32_t first = b[95];
-    const int32_t entries = b[96] - first + 2;                  // with the sentinel
-    EXPECT_LE(b[97], b[96] - first);                            // dfDefaultChar inside
+    const int32_t entries = b[96] - first + 2;   // with the sentinel
+    EXPECT_LE(b[97], b[96] - first);             // dfDefaultChar inside
     for (int32_t k = 0; k < entries; ++k) {
         const int32_t width = word(b, 118 + 4 * k);
         const int32_t offset = word(b, 118 + 4 * k + 2);
         EXPECT_EQ(width, pixWidth) << "entry " << k;
         EXPECT_LE(offset + (width + 7) / 8 * pixHeight, static_cast<int32_t>(b.size())) << "entry " << k;
     }
-    EXPECT_EQ(dword(b, 113), 118 + 4 * entries);                // dfBitsOffset
-    const int64_t face = dword(b, 105);                         // dfFace
+    EXPECT_EQ(dword(b, 113), 118 + 4 * entries);   // dfBitsOffset
+    const int64_t face = dword(b, 105);            // dfFace
     ASSERT_LT(face, static_cast<int64_t>(b.size()));
     EXPECT_STREQ(reinterpret_cast<const char*>(b.data() + face), "DejaVu Sans Mono");
 }
@@ -99,15 +99,17 @@ TEST(HudFontFile, GeneratorReproducesTheCommittedFile)
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     const std::vector<uint8_t> made = readFile(out);
     ASSERT_FALSE(made.empty());
-    EXPECT_TRUE(made == readFile(hudFontPath)) << "data/Cour14.fnt is stale: rebuild it with the cour14-font target";
+    EXPECT_TRUE(made == readFile(hudFontPath))
+        << "data/Cour14.fnt is stale: rebuild it with the cour14-font target";
 }
 
 TEST(HudFontFile, GeneratorRefusesBadArguments)
 {
     const std::string generator = std::string("\"") + SKELETON_FONTGEN + "\"";
     EXPECT_NE(std::system((generator + " > /dev/null 2>&1").c_str()), 0);
-    EXPECT_NE(std::system((generator + " /no/such.ttf " + ::testing::TempDir() + "x.fnt 2> /dev/null").c_str()), 0);
+    EXPECT_NE(
+        std::system((generator + " /no/such.ttf " + ::testing::TempDir() + "x.fnt 2> /dev/null").c_str()), 0);
     EXPECT_EQ(std::system((generator + " --help > /dev/null").c_str()), 0);
 }
 
-}  // namespace
+}   // namespace

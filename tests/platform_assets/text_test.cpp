@@ -143,9 +143,19 @@ TEST_F(DrawText, ClippedAtTheFramesEdges)
         const char* text;
     };
     const Case cases[] = {
-        {-3, -5, "AB"},   {15, 5, "WXYZ"}, {-21, 0, "ABCD"}, {0, -13, "gjpq"}, {0, 9, "Tg"},
-        {19, 9, "M"},     {0, 10, "M"},    {20, 0, "M"},     {-7, 0, "M"},    {INT32_MAX - 3, 0, "MM"},
-        {INT32_MIN, INT32_MIN, "MM"},      {0, INT32_MAX, "M"}, {-100000, 2, "M"},
+        {-3, -5, "AB"},
+        {15, 5, "WXYZ"},
+        {-21, 0, "ABCD"},
+        {0, -13, "gjpq"},
+        {0, 9, "Tg"},
+        {19, 9, "M"},
+        {0, 10, "M"},
+        {20, 0, "M"},
+        {-7, 0, "M"},
+        {INT32_MAX - 3, 0, "MM"},
+        {INT32_MIN, INT32_MIN, "MM"},
+        {0, INT32_MAX, "M"},
+        {-100000, 2, "M"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> buffer(static_cast<size_t>(stride * (height + 2 * guardRows)), paper);
@@ -166,4 +176,4 @@ TEST_F(DrawText, ClippedAtTheFramesEdges)
     }
 }
 
-}  // namespace
+}   // namespace

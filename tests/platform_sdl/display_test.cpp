@@ -27,14 +27,14 @@ TEST(SdlSoftwareDisplay, ColourTableFollowsTheWindowsFormat)
     palette[9 * 4 + 2] = 0x33;   // red
     palette[9 * 4 + 3] = 0x44;   // reserved: never shown
     uint32_t table[256];
-    buildColourTable(palette, table, 16, 8, 0, 0);              // XRGB8888, X11's usual
+    buildColourTable(palette, table, 16, 8, 0, 0);   // XRGB8888, X11's usual
     EXPECT_EQ(table[9], 0x00332211u);
     EXPECT_EQ(table[0], 0u);
-    buildColourTable(palette, table, 0, 8, 16, 0xff000000u);    // ABGR8888
+    buildColourTable(palette, table, 0, 8, 16, 0xff000000u);   // ABGR8888
     EXPECT_EQ(table[9], 0xff112233u);
     uint32_t classic[256];
     buildColourTable(palette, classic);
-    buildColourTable(palette, table, 16, 8, 0, 0xff000000u);    // ARGB8888: as the texture's
+    buildColourTable(palette, table, 16, 8, 0, 0xff000000u);   // ARGB8888: as the texture's
     EXPECT_EQ(std::memcmp(table, classic, sizeof table), 0);
 }
 
@@ -58,12 +58,13 @@ TEST(SdlSoftwareDisplay, ScalingWhileConvertingRepeatsEachPixelAsABlock)
                 const int32_t rowBytes = width * scale * 4;
                 const int32_t pitch = aligned ? (rowBytes + 15) / 16 * 16 + 16 : rowBytes + 20;
                 std::vector<uint8_t> storage(static_cast<size_t>(pitch) * height * scale + 32, 0xcd);
-                const size_t skew = aligned ? (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16 : 1;
+                const size_t skew =
+                    aligned ? (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16 : 1;
                 uint8_t* out = storage.data() + skew;
                 convertScaled(source.data(), sourcePitch, width, height, table, scale, out, pitch);
                 const std::vector<uint8_t> image(out, out + static_cast<size_t>(pitch) * height * scale);
-                const std::string what = "width " + std::to_string(width) + " scale " + std::to_string(scale) +
-                                         (aligned ? " aligned" : " unaligned");
+                const std::string what = "width " + std::to_string(width) + " scale " +
+                                         std::to_string(scale) + (aligned ? " aligned" : " unaligned");
                 for (int32_t y = 0; y < height * scale; ++y) {
                     for (int32_t x = 0; x < width * scale; ++x)
                         ASSERT_EQ(pixelAt(image, pitch, x, y),
@@ -79,16 +80,15 @@ TEST(SdlSoftwareDisplay, ScalingWhileConvertingRepeatsEachPixelAsABlock)
 
 TEST(SdlSoftwareDisplay, FrameIsCentredAtTheLargestScaleThatFits)
 {
-    const struct { int32_t w, h; FramePlacement place; } cases[] = {
-        {640, 480, {1, 0, 0, 0, 0, 640, 480}},
-        {1280, 960, {2, 0, 0, 0, 0, 640, 480}},
-        {1920, 1080, {2, 320, 60, 0, 0, 640, 480}},
-        {1279, 1000, {1, 319, 260, 0, 0, 640, 480}},
-        {3840, 2160, {4, 640, 120, 0, 0, 640, 480}},
-        {2560, 1440, {3, 320, 0, 0, 0, 640, 480}},
-        {600, 400, {1, 0, 0, 20, 40, 600, 400}},       // smaller than the frame: its middle
-        {641, 479, {1, 0, 0, 0, 0, 640, 479}},
-        {0, 0, {1, 0, 0, 320, 240, 0, 0}},
+    const struct {
+        int32_t w, h;
+        FramePlacement place;
+    } cases[] = {
+        {640, 480, {1, 0, 0, 0, 0, 640, 480}},       {1280, 960, {2, 0, 0, 0, 0, 640, 480}},
+        {1920, 1080, {2, 320, 60, 0, 0, 640, 480}},  {1279, 1000, {1, 319, 260, 0, 0, 640, 480}},
+        {3840, 2160, {4, 640, 120, 0, 0, 640, 480}}, {2560, 1440, {3, 320, 0, 0, 0, 640, 480}},
+        {600, 400, {1, 0, 0, 20, 40, 600, 400}},   // smaller than the frame: its middle
+        {641, 479, {1, 0, 0, 0, 0, 640, 479}},       {0, 0, {1, 0, 0, 320, 240, 0, 0}},
     };
     for (const auto& c : cases) {
         const FramePlacement got = placeFrame(c.w, c.h);
@@ -106,15 +106,15 @@ TEST(SdlSoftwareDisplay, FrameIsCentredAtTheLargestScaleThatFits)
 // The usable desktop less the title bar and borders.
 TEST(SdlSoftwareDisplay, WindowScaleCountsTheDecorations)
 {
-    const struct { int32_t w, h, borderW, borderH, scale; } cases[] = {
-        {1280, 960, 0, 0, 2},       // decorations not known yet
-        {1280, 960, 2, 23, 1},      // a title bar: 2x would reach under the desktop
-        {1920, 1080, 2, 23, 2},
-        {1920, 1040, 8, 31, 2},     // a panel takes 40 rows
-        {2560, 1440, 10, 30, 2},    // 3x is 1440 rows: no room for the title bar
-        {3840, 2160, 2, 23, 4},
-        {700, 500, 2, 23, 1},       // never below 1x
-        {1280, 960, -5, -5, 2},     // nonsense decorations count as none
+    const struct {
+        int32_t w, h, borderW, borderH, scale;
+    } cases[] = {
+        {1280, 960, 0, 0, 2},                              // decorations not known yet
+        {1280, 960, 2, 23, 1},                             // a title bar: 2x would reach under the desktop
+        {1920, 1080, 2, 23, 2},  {1920, 1040, 8, 31, 2},   // a panel takes 40 rows
+        {2560, 1440, 10, 30, 2},                           // 3x is 1440 rows: no room for the title bar
+        {3840, 2160, 2, 23, 4},  {700, 500, 2, 23, 1},     // never below 1x
+        {1280, 960, -5, -5, 2},                            // nonsense decorations count as none
     };
     for (const auto& c : cases)
         EXPECT_EQ(windowScale(c.w, c.h, c.borderW, c.borderH), c.scale)
@@ -135,4 +135,4 @@ TEST(SdlSoftwareDisplay, SoftwareRasterisersAreToldFromGpus)
     EXPECT_FALSE(isSoftwareRasteriser(nullptr));   // not an OpenGL renderer
 }
 
-}  // namespace
+}   // namespace

@@ -20,8 +20,15 @@ namespace {
 std::vector<std::string> calls;
 DrawTarget* const* drawTarget = nullptr;
 
-void recordDraw() { calls.push_back("draw"); showFrame(1); }
-void recordUpdate() { calls.push_back("update"); }
+void recordDraw()
+{
+    calls.push_back("draw");
+    showFrame(1);
+}
+void recordUpdate()
+{
+    calls.push_back("update");
+}
 
 void recordKey(const InputEvent& event)
 {
@@ -43,7 +50,10 @@ int32_t recordSuspend(int32_t state)
     return 1;
 }
 
-void recordActivate(int32_t active) { calls.push_back("activate " + std::to_string(active)); }
+void recordActivate(int32_t active)
+{
+    calls.push_back("activate " + std::to_string(active));
+}
 
 class SdlFramework : public testing::Test {
 protected:
@@ -120,9 +130,9 @@ TEST_F(SdlFramework, KeyPressesWithoutRepeatsAndAltEnterSwitchesToAWindow)
     setMode(0);
     EXPECT_TRUE(sdlFullScreen());
     pushKey(SDL_SCANCODE_C);
-    pushKey(SDL_SCANCODE_C, KMOD_NONE, 1);              // auto-repeat: no handler
+    pushKey(SDL_SCANCODE_C, KMOD_NONE, 1);   // auto-repeat: no handler
     pushKey(SDL_SCANCODE_T, KMOD_LSHIFT);
-    pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);            // switches, reaches no handler
+    pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);   // switches, reaches no handler
     pushKey(SDL_SCANCODE_RETURN, KMOD_LALT, 1);
     pushKey(SDL_SCANCODE_KP_ENTER);
     pushKey(SDL_SCANCODE_ESCAPE);
@@ -153,10 +163,10 @@ TEST_F(SdlFramework, FullScreenFocusLossWaitsWithoutDrawing)
 {
     setMode(0);
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    pushKey(SDL_SCANCODE_G);                 // while away: dropped
+    pushKey(SDL_SCANCODE_G);   // while away: dropped
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     pushKey(SDL_SCANCODE_ESCAPE);
-    pushEvent(SDL_QUIT);                     // a close request in full screen is ignored
+    pushEvent(SDL_QUIT);   // a close request in full screen is ignored
     EXPECT_EQ(runLoop(), 0);
     const std::vector<std::string> expected = {"suspend 1", "suspend 2", "key 27", "update", "draw"};
     EXPECT_EQ(calls, expected);
@@ -211,8 +221,10 @@ uint32_t shownPixel(int32_t x, int32_t y)
         const int left = (surface->w - 640 * scale) / 2;
         const int top = (surface->h - 480 * scale) / 2;
         uint32_t raw = 0;
-        std::memcpy(&raw, static_cast<const uint8_t*>(surface->pixels) + (top + y * scale) * surface->pitch +
-                              (left + x * scale) * 4, 4);
+        std::memcpy(&raw,
+                    static_cast<const uint8_t*>(surface->pixels) + (top + y * scale) * surface->pitch +
+                        (left + x * scale) * 4,
+                    4);
         uint8_t red = 0, green = 0, blue = 0;
         SDL_GetRGB(raw, surface->format, &red, &green, &blue);
         return 0xff000000u | uint32_t{red} << 16 | uint32_t{green} << 8 | blue;
@@ -238,9 +250,9 @@ void drawPattern()
 {
     calls.push_back("draw");
     uint8_t palette[256 * 4] = {};
-    palette[7 * 4 + 0] = 30;    // blue
-    palette[7 * 4 + 1] = 20;    // green
-    palette[7 * 4 + 2] = 10;    // red
+    palette[7 * 4 + 0] = 30;   // blue
+    palette[7 * 4 + 1] = 20;   // green
+    palette[7 * 4 + 2] = 10;   // red
     palette[200 * 4 + 2] = 255;
     storePalette(palette, 256, 0);
     applyPalette(256, 0, 1);
@@ -269,8 +281,7 @@ TEST_F(SdlFramework, FrameIsShownThroughThePaletteAfterATargetReset)
     EXPECT_NE(sdlWindowSurface(), nullptr) << sdlDisplayPath();
     EXPECT_NE(std::string(sdlDisplayPath()).find("drawn into the window"), std::string::npos);
     EXPECT_EQ(runLoop(), 0);
-    const std::vector<uint32_t> expected = {0xffff0000u, 0xff0a141eu, 0xffff0000u, 0xffff0000u,
-                                            0xff0a141eu};
+    const std::vector<uint32_t> expected = {0xffff0000u, 0xff0a141eu, 0xffff0000u, 0xffff0000u, 0xff0a141eu};
     EXPECT_EQ(shownPixels, expected);
 }
 
@@ -318,4 +329,4 @@ TEST_F(SdlFramework, ClockCountsMillisecondsFromTheStart)
     EXPECT_GE(after - before, 19);
 }
 
-}  // namespace
+}   // namespace

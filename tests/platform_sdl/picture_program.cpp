@@ -76,8 +76,14 @@ void keyDown(const InputEvent& event)
         endLoop();
 }
 
-void modeSwitch(int32_t mode, int32_t) { say("mode", mode); }
-int32_t suspend(int32_t) { return 1; }
+void modeSwitch(int32_t mode, int32_t)
+{
+    say("mode", mode);
+}
+int32_t suspend(int32_t)
+{
+    return 1;
+}
 void update() {}
 
 int show(int argc, char** argv)
@@ -112,7 +118,8 @@ int show(int argc, char** argv)
 
 uint32_t bigEndian(const std::vector<uint8_t>& data, size_t at)
 {
-    return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 | data[at + 3];
+    return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
+           data[at + 3];
 }
 
 // The colour at (x, y) of an xwd ZPixmap of 32 bits a pixel, as 0xRRGGBB.
@@ -178,7 +185,8 @@ int compare(const char* path)
     for (int32_t y = 0; y < shot.height; ++y) {
         for (int32_t x = 0; x < shot.width; ++x) {
             const int32_t frameX = (x - place.left) / place.scale, frameY = (y - place.top) / place.scale;
-            const bool inside = x >= place.left && y >= place.top && frameX < place.width && frameY < place.height;
+            const bool inside =
+                x >= place.left && y >= place.top && frameX < place.width && frameY < place.height;
             uint32_t want = 0;
             if (inside) {
                 uint8_t entry[4];
@@ -198,7 +206,7 @@ int compare(const char* path)
     return wrong == 0 ? 0 : 1;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

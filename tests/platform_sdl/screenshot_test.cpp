@@ -52,8 +52,8 @@ TEST(PicturesFolder, ReadsUserDirsAsTheShellWould)
         {"XDG_PICTURES_DIR='$HOME/literal'\n", "~/literal"},
         {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n", "~/b"},   // the last wins
         {"# XDG_PICTURES_DIR=\"/commented\"\nXDG_MUSIC_DIR=\"$HOME/Music\"\n", ""},
-        {"XDG_PICTURES_DIR=\"Pictures\"\n", ""},                                     // relative
-        {"XDG_PICTURES_DIR=\"$HOMEWORK/x\"\n", ""},                                  // another variable
+        {"XDG_PICTURES_DIR=\"Pictures\"\n", ""},      // relative
+        {"XDG_PICTURES_DIR=\"$HOMEWORK/x\"\n", ""},   // another variable
         {"XDG_PICTURES_DIR=\"$HOME\"", "~"},
         {"", ""},
     };
@@ -249,4 +249,4 @@ TEST(ScreenshotKey, F12AndPrintScreenTakeTheShownFrameAndReachNoHandler)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -48,13 +48,23 @@ void keyDown(const InputEvent& event)
         endLoop();
 }
 
-void modeSwitch(int32_t mode, int32_t) { say("mode", mode); }
-int32_t suspend(int32_t state) { say("suspend", state); return 1; }
-void activate(int32_t active) { say("activate", active); }
+void modeSwitch(int32_t mode, int32_t)
+{
+    say("mode", mode);
+}
+int32_t suspend(int32_t state)
+{
+    say("suspend", state);
+    return 1;
+}
+void activate(int32_t active)
+{
+    say("activate", active);
+}
 void mouseDown(const InputEvent&) {}
 void update() {}
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -100,37 +100,37 @@ TEST_F(SdlSound, PlaysGetUniqueHandlesAndReusedChannelsForgetOldOnes)
 TEST_F(SdlSound, CallsThatCannotWorkReturnZero)
 {
     const std::string good = writeSample("good.pcm", 1000, 128);
-    EXPECT_EQ(soundInit(), 0);                                  // not started
-    EXPECT_EQ(soundLoadRawSample(good.c_str(), 1, 0), 0u);     // no device
+    EXPECT_EQ(soundInit(), 0);                               // not started
+    EXPECT_EQ(soundLoadRawSample(good.c_str(), 1, 0), 0u);   // no device
     ASSERT_EQ(soundStartup(), 1);
-    EXPECT_EQ(soundSetOption(5, 10), 0);                        // no such option
+    EXPECT_EQ(soundSetOption(5, 10), 0);   // no such option
     EXPECT_EQ(soundSetOption(3, 0), 0);
-    EXPECT_EQ(soundOpenChannels(5), 0);                         // no device yet
+    EXPECT_EQ(soundOpenChannels(5), 0);   // no device yet
     ASSERT_EQ(soundInit(), 1);
-    EXPECT_EQ(soundInit(), 0);                                  // open already
-    EXPECT_EQ(soundSetOption(3, 100), 0);                       // the buffer is sized already
-    EXPECT_EQ(soundSetAutoEffectChannels(0, 4), 0);             // no channels yet
+    EXPECT_EQ(soundInit(), 0);                        // open already
+    EXPECT_EQ(soundSetOption(3, 100), 0);             // the buffer is sized already
+    EXPECT_EQ(soundSetAutoEffectChannels(0, 4), 0);   // no channels yet
     EXPECT_EQ(soundOpenChannels(0), 0);
     ASSERT_EQ(soundOpenChannels(5), 1);
-    EXPECT_EQ(soundSetAutoEffectChannels(2, 4), 0);             // past the last channel
+    EXPECT_EQ(soundSetAutoEffectChannels(2, 4), 0);   // past the last channel
     EXPECT_EQ(soundSetAutoEffectChannels(-1, 2), 0);
     EXPECT_EQ(soundStartBackgroundPlay(0), 0);
 
     writeSample("empty.pcm", 0, 0);
     EXPECT_EQ(soundLoadRawSample("missing.pcm", 1, 0), 0u);
     EXPECT_EQ(soundLoadRawSample("empty.pcm", 1, 0), 0u);
-    EXPECT_EQ(soundLoadRawSample(good.c_str(), 2, 0), 0u);      // only type 1 is known
+    EXPECT_EQ(soundLoadRawSample(good.c_str(), 2, 0), 0u);   // only type 1 is known
     const SoundHandle sample = soundLoadRawSample(good.c_str(), 1, 0);
     ASSERT_NE(sample, 0u);
 
-    EXPECT_EQ(soundPlaySample(sample, anyEffectChannel, 0, 22050, 64, 0), 0u);  // no automatic channels
-    EXPECT_EQ(soundPlaySample(sample, 5, 0, 22050, 64, 0), 0u);       // no channel 5
+    EXPECT_EQ(soundPlaySample(sample, anyEffectChannel, 0, 22050, 64, 0), 0u);   // no automatic channels
+    EXPECT_EQ(soundPlaySample(sample, 5, 0, 22050, 64, 0), 0u);                  // no channel 5
     EXPECT_EQ(soundPlaySample(sample, -1, 0, 22050, 64, 0), 0u);
     EXPECT_EQ(soundPlaySample(sample + 1, 0, 0, 22050, 64, 0), 0u);   // no such sample
     EXPECT_EQ(soundPlaySample(0, 0, 0, 22050, 64, 0), 0u);
-    EXPECT_EQ(soundPlaySample(sample, 0, 0, 0, 64, 0), 0u);           // no rate
-    EXPECT_EQ(soundPlaySample(sample, 0, 0, 22050, 65, 0), 0u);       // too loud
-    EXPECT_EQ(Mix_Playing(-1), 0);                                    // none of them played
+    EXPECT_EQ(soundPlaySample(sample, 0, 0, 0, 64, 0), 0u);       // no rate
+    EXPECT_EQ(soundPlaySample(sample, 0, 0, 22050, 65, 0), 0u);   // too loud
+    EXPECT_EQ(Mix_Playing(-1), 0);                                // none of them played
     EXPECT_NE(soundPlaySample(sample, 0, 0, 11025, 0, -64), 0u);
 }
 
@@ -223,8 +223,8 @@ TEST_F(SdlSound, PanningAndSurroundShapeTheMixedOutput)
     Mix_SetPostMix(capture, nullptr);
 
     const auto centre = levelsOfPlay(sample, 64, 0);
-    EXPECT_GT(centre.first, 8000);                 // (192 - 128) << 8 at full volume
-    const int tolerance = centre.first / 50;       // the resampler ripples a little
+    EXPECT_GT(centre.first, 8000);             // (192 - 128) << 8 at full volume
+    const int tolerance = centre.first / 50;   // the resampler ripples a little
     EXPECT_NEAR(centre.first, centre.second, tolerance);
     const auto half = levelsOfPlay(sample, 32, 0);
     EXPECT_NEAR(half.first, centre.first / 2, tolerance);
@@ -237,7 +237,7 @@ TEST_F(SdlSound, PanningAndSurroundShapeTheMixedOutput)
     const auto surround = levelsOfPlay(sample, 64, surroundPanning);
     EXPECT_NEAR(surround.first, centre.first, tolerance);
     EXPECT_NEAR(surround.second, -centre.second, tolerance);   // the right side phase-inverted
-    const auto after = levelsOfPlay(sample, 64, 0);   // the next play on the channel is plain again
+    const auto after = levelsOfPlay(sample, 64, 0);            // the next play on the channel is plain again
     EXPECT_NEAR(after.first, centre.first, tolerance);
     EXPECT_NEAR(after.second, centre.second, tolerance);
 }
@@ -290,7 +290,8 @@ TEST_F(SdlSound, LargeSampleTakesItsConvertedSizeInMemory)
     SDL_Delay(100);
     EXPECT_EQ(Mix_Playing(4), 1);
     const int64_t grown = residentBytes() - before;
-    const double converted = static_cast<double>(rawBytes) * rate / 22050 * SDL_AUDIO_BITSIZE(format) / 8 * channels;
+    const double converted =
+        static_cast<double>(rawBytes) * rate / 22050 * SDL_AUDIO_BITSIZE(format) / 8 * channels;
     std::printf("30 MiB sample: %.0f MiB converted, resident memory grew by %.0f MiB\n", converted / 1048576,
                 static_cast<double>(grown) / 1048576);
     EXPECT_LT(static_cast<double>(grown), converted * 1.25 + 32.0 * 1048576);
@@ -340,7 +341,8 @@ TEST_F(SdlSound, SpecialEmptyAndOversizedSamplesAreRefusedByName)
 TEST_F(SdlSound, ConversionsBeyondTheBoundAreRefused)
 {
     openLikeTheGame();
-    const SoundHandle sample = soundLoadRawSample(writeSample("slow.pcm", size_t{8} << 20, 200).c_str(), 1, 0);
+    const SoundHandle sample =
+        soundLoadRawSample(writeSample("slow.pcm", size_t{8} << 20, 200).c_str(), 1, 0);
     ASSERT_NE(sample, 0u);
     EXPECT_EQ(soundPlaySample(sample, 4, 0, 1, 64, 0), 0u);   // 1 Hz: tens of gigabytes at the device rate
     EXPECT_NE(soundPlaySample(sample, 4, 0, 22050, 64, 0), 0u);
@@ -373,4 +375,4 @@ TEST(SdlSoundEnd, EndingWhileSoundPlaysGivesTheExitCode)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -11,12 +11,15 @@ namespace {
 
 TEST(SdlKeys, ScancodesGiveSetOneCodes)
 {
-    const struct { SDL_Scancode sdl; int32_t set1; } cases[] = {
-        {SDL_SCANCODE_UP, 72}, {SDL_SCANCODE_DOWN, 80}, {SDL_SCANCODE_LEFT, 75},
-        {SDL_SCANCODE_RIGHT, 77}, {SDL_SCANCODE_SPACE, 57}, {SDL_SCANCODE_KP_8, 72},
-        {SDL_SCANCODE_KP_2, 80}, {SDL_SCANCODE_KP_4, 75}, {SDL_SCANCODE_KP_6, 77},
+    const struct {
+        SDL_Scancode sdl;
+        int32_t set1;
+    } cases[] = {
+        {SDL_SCANCODE_UP, 72},    {SDL_SCANCODE_DOWN, 80},   {SDL_SCANCODE_LEFT, 75},
+        {SDL_SCANCODE_RIGHT, 77}, {SDL_SCANCODE_SPACE, 57},  {SDL_SCANCODE_KP_8, 72},
+        {SDL_SCANCODE_KP_2, 80},  {SDL_SCANCODE_KP_4, 75},   {SDL_SCANCODE_KP_6, 77},
         {SDL_SCANCODE_ESCAPE, 1}, {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_C, 46},
-        {SDL_SCANCODE_G, 34}, {SDL_SCANCODE_T, 20}, {SDL_SCANCODE_PRINTSCREEN, 0},
+        {SDL_SCANCODE_G, 34},     {SDL_SCANCODE_T, 20},      {SDL_SCANCODE_PRINTSCREEN, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(set1ScanCode(c.sdl), c.set1) << SDL_GetScancodeName(c.sdl);
@@ -39,12 +42,19 @@ TEST(SdlKeys, HeldKeysReadBothClusters)
 
 TEST(SdlKeys, KeyPressesGiveCharacterCodes)
 {
-    const struct { SDL_Keycode key; uint16_t mod; int32_t code; } cases[] = {
-        {SDLK_RETURN, KMOD_NONE, 13}, {SDLK_KP_ENTER, KMOD_NONE, 13}, {SDLK_ESCAPE, KMOD_NONE, 27},
-        {SDLK_c, KMOD_NONE, 'c'}, {SDLK_g, KMOD_NONE, 'g'}, {SDLK_t, KMOD_NONE, 't'},
-        {SDLK_t, KMOD_LSHIFT, 'T'}, {SDLK_t, KMOD_RSHIFT, 'T'}, {SDLK_g, KMOD_CAPS, 'G'},
-        {SDLK_g, KMOD_CAPS | KMOD_LSHIFT, 'g'}, {SDLK_c, KMOD_LCTRL, 'c'}, {SDLK_1, KMOD_NONE, '1'},
-        {SDLK_SPACE, KMOD_NONE, ' '}, {SDLK_UP, KMOD_NONE, 0}, {SDLK_F1, KMOD_NONE, 0},
+    const struct {
+        SDL_Keycode key;
+        uint16_t mod;
+        int32_t code;
+    } cases[] = {
+        {SDLK_RETURN, KMOD_NONE, 13}, {SDLK_KP_ENTER, KMOD_NONE, 13},
+        {SDLK_ESCAPE, KMOD_NONE, 27}, {SDLK_c, KMOD_NONE, 'c'},
+        {SDLK_g, KMOD_NONE, 'g'},     {SDLK_t, KMOD_NONE, 't'},
+        {SDLK_t, KMOD_LSHIFT, 'T'},   {SDLK_t, KMOD_RSHIFT, 'T'},
+        {SDLK_g, KMOD_CAPS, 'G'},     {SDLK_g, KMOD_CAPS | KMOD_LSHIFT, 'g'},
+        {SDLK_c, KMOD_LCTRL, 'c'},    {SDLK_1, KMOD_NONE, '1'},
+        {SDLK_SPACE, KMOD_NONE, ' '}, {SDLK_UP, KMOD_NONE, 0},
+        {SDLK_F1, KMOD_NONE, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(characterCode(c.key, c.mod), c.code) << SDL_GetKeyName(c.key) << " mod " << c.mod;
@@ -52,9 +62,11 @@ TEST(SdlKeys, KeyPressesGiveCharacterCodes)
 
 TEST(SdlDisplay, WindowIsTheLargestMultipleThatFits)
 {
-    const struct { int32_t w, h, scale; } cases[] = {
-        {1920, 1080, 2}, {1920, 1040, 2}, {1280, 960, 2}, {1279, 960, 1}, {2560, 1440, 3},
-        {3840, 2160, 4}, {800, 600, 1}, {640, 480, 1}, {320, 200, 1}, {0, 0, 1}, {1920, 950, 1},
+    const struct {
+        int32_t w, h, scale;
+    } cases[] = {
+        {1920, 1080, 2}, {1920, 1040, 2}, {1280, 960, 2}, {1279, 960, 1}, {2560, 1440, 3}, {3840, 2160, 4},
+        {800, 600, 1},   {640, 480, 1},   {320, 200, 1},  {0, 0, 1},      {1920, 950, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(windowScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
@@ -96,11 +108,11 @@ TEST(SdlDisplay, SixtyHertzIsToldFromFakedAndFasterVsync)
 {
     EXPECT_TRUE(isSixtyHertz(1000.0 / 60.0));
     EXPECT_TRUE(isSixtyHertz(1000.0 / 59.94));
-    EXPECT_FALSE(isSixtyHertz(16.0));            // SDL's whole-millisecond fake, 62.5 Hz
+    EXPECT_FALSE(isSixtyHertz(16.0));   // SDL's whole-millisecond fake, 62.5 Hz
     EXPECT_FALSE(isSixtyHertz(1000.0 / 75.0));
     EXPECT_FALSE(isSixtyHertz(1000.0 / 144.0));
     EXPECT_FALSE(isSixtyHertz(1000.0 / 30.0));
-    EXPECT_FALSE(isSixtyHertz(0.2));             // no wait at all
+    EXPECT_FALSE(isSixtyHertz(0.2));   // no wait at all
 }
 
-}  // namespace
+}   // namespace

@@ -96,28 +96,34 @@ struct Refusal {
     const char* message;   // a regular expression over the error stream
 };
 
-
 const Refusal refusals[] = {
     // The level
-    {"LevelOfZeroLength", "test.bsp", [](const std::string&) { return std::string(); }, 1, "^Error reading file\n"},
+    {"LevelOfZeroLength", "test.bsp", [](const std::string&) { return std::string(); }, 1,
+     "^Error reading file\n"},
     {"LevelCutInsideItsFirstLine", "test.bsp",
-     [](const std::string& s) { const std::string line = firstLine(s); return line.substr(0, line.size() / 2); }, 1,
-     "^test\\.bsp:1: fewer than eight numbers \\(x1 y1 x2 y2 nx ny u1 u2\\)\n"},
+     [](const std::string& s) {
+         const std::string line = firstLine(s);
+         return line.substr(0, line.size() / 2);
+     },
+     1, "^test\\.bsp:1: fewer than eight numbers \\(x1 y1 x2 y2 nx ny u1 u2\\)\n"},
     {"LevelCutAfterHalfItsLines", "test.bsp", [](const std::string& s) { return firstHalfOfLines(s); }, 1,
      "^Error reading file\n"},
     {"LevelOfBinaryJunk", "test.bsp", [](const std::string&) { return binaryJunk(4096); }, 1,
      "^test\\.bsp:[0-9]+: [a-z]"},
     // The rest of a line past 1023 characters is read as the next line.
     {"LevelWithAHundredMegabyteLine", "test.bsp",
-     [](const std::string& s) { return firstLine(s) + std::string(hundredMegabytes, ' ') + s.substr(firstLine(s).size()); },
+     [](const std::string& s) {
+         return firstLine(s) + std::string(hundredMegabytes, ' ') + s.substr(firstLine(s).size());
+     },
      1, "^test\\.bsp:1: fewer than eight numbers \\(x1 y1 x2 y2 nx ny u1 u2\\)\n"},
     // The robots
     {"RobotsOfZeroLength", "gegner.dat", [](const std::string&) { return std::string(); }, 3,
      "^gegner\\.dat:1: file ends where the robot count should be\n"},
-    {"RobotsCutInsideAWaypoint", "gegner.dat", [](const std::string&) { return std::string("1\n2\n10 10 20 20 0 0\n10 10"); },
-     3, "^gegner\\.dat:4: file ends where the waypoint's six numbers should be\n"},
-    {"RobotsCutAfterHalfTheirLines", "gegner.dat", [](const std::string& s) { return firstHalfOfLines(s); }, 3,
-     "^gegner\\.dat:[0-9]+: file ends where the waypoint"},
+    {"RobotsCutInsideAWaypoint", "gegner.dat",
+     [](const std::string&) { return std::string("1\n2\n10 10 20 20 0 0\n10 10"); }, 3,
+     "^gegner\\.dat:4: file ends where the waypoint's six numbers should be\n"},
+    {"RobotsCutAfterHalfTheirLines", "gegner.dat", [](const std::string& s) { return firstHalfOfLines(s); },
+     3, "^gegner\\.dat:[0-9]+: file ends where the waypoint"},
     {"RobotsOfBinaryJunk", "gegner.dat", [](const std::string&) { return binaryJunk(4096); }, 3,
      "^gegner\\.dat:1: not a number where the robot count should be\n"},
     {"RobotsWithAHundredMegabyteNumber", "gegner.dat",
@@ -133,8 +139,9 @@ const Refusal refusals[] = {
      "^wall\\.bmp: bitmap data shorter than its size\n"},
     {"TextureOfBinaryJunk", "wall.bmp", [](const std::string&) { return binaryJunk(400000); }, 1,
      "^wall\\.bmp: not a Windows BMP file\n"},
-    {"TextureHeaderClaimsTwiceTheRows", "wall.bmp", [](const std::string& s) { return withUint32At(s, bmpHeight, 1000); },
-     1, "^wall\\.bmp: bitmap data shorter than its size\n"},
+    {"TextureHeaderClaimsTwiceTheRows", "wall.bmp",
+     [](const std::string& s) { return withUint32At(s, bmpHeight, 1000); }, 1,
+     "^wall\\.bmp: bitmap data shorter than its size\n"},
     {"TextureHeaderClaimsFiftyThousandRows", "wall.bmp",
      [](const std::string& s) { return withUint32At(s, bmpHeight, 50000); }, 1,
      "^wall\\.bmp: bitmap size 800x50000 out of range\n"},
@@ -150,20 +157,24 @@ const Refusal refusals[] = {
     {"TextureHeaderClaimsMoreColoursThanFit", "wall.bmp",
      [](const std::string& s) { return withUint32At(s, bmpColoursUsed, 100000); }, 1,
      "^wall\\.bmp: palette does not fit the bitmap\n"},
-    {"TextureMarkedRunLengthCodedBy4Bits", "wall.bmp", [](const std::string& s) { return withUint32At(s, bmpCompression, 2); },
-     1, "^wall\\.bmp: 8-bit bitmap with compression 2 \\(RLE4\\); only none \\(0\\) or RLE8 \\(1\\) is read\n"},
-    {"TextureMarkedWithBitFields", "wall.bmp", [](const std::string& s) { return withUint32At(s, bmpCompression, 3); },
-     1, "^wall\\.bmp: 8-bit bitmap with compression 3 \\(bit fields\\); only none \\(0\\) or RLE8 \\(1\\) is read\n"},
+    {"TextureMarkedRunLengthCodedBy4Bits", "wall.bmp",
+     [](const std::string& s) { return withUint32At(s, bmpCompression, 2); }, 1,
+     "^wall\\.bmp: 8-bit bitmap with compression 2 \\(RLE4\\); only none \\(0\\) or RLE8 \\(1\\) is read\n"},
+    {"TextureMarkedWithBitFields", "wall.bmp",
+     [](const std::string& s) { return withUint32At(s, bmpCompression, 3); }, 1,
+     "^wall\\.bmp: 8-bit bitmap with compression 3 \\(bit fields\\); only none \\(0\\) or RLE8 \\(1\\) is "
+     "read\n"},
     // The font
-    {"FontOfZeroLength", "Cour14.fnt", [](const std::string&) { return std::string(); }, 1, "^Unable to find font!\n"},
+    {"FontOfZeroLength", "Cour14.fnt", [](const std::string&) { return std::string(); }, 1,
+     "^Unable to find font!\n"},
     {"FontOfVersionOne", "Cour14.fnt", [](const std::string& s) { return withUint16At(s, 0, 0x0100); }, 1,
      "^Unable to find font!\n"},
-    {"FontOfAnUnknownVersion", "Cour14.fnt", [](const std::string& s) { return withUint16At(s, 0, 0x0500); }, 1,
-     "^Unable to find font!\n"},
-    {"FontCutInItsHeader", "Cour14.fnt", [](const std::string& s) { return s.substr(0, fntHeaderSize / 2); }, 1,
-     "^Unable to find font!\n"},
-    {"FontCutInItsGlyphTable", "Cour14.fnt", [](const std::string& s) { return s.substr(0, fntHeaderSize + 40); }, 1,
-     "^Unable to find font!\n"},
+    {"FontOfAnUnknownVersion", "Cour14.fnt", [](const std::string& s) { return withUint16At(s, 0, 0x0500); },
+     1, "^Unable to find font!\n"},
+    {"FontCutInItsHeader", "Cour14.fnt", [](const std::string& s) { return s.substr(0, fntHeaderSize / 2); },
+     1, "^Unable to find font!\n"},
+    {"FontCutInItsGlyphTable", "Cour14.fnt",
+     [](const std::string& s) { return s.substr(0, fntHeaderSize + 40); }, 1, "^Unable to find font!\n"},
     {"FontCutInItsBitmaps", "Cour14.fnt", [](const std::string& s) { return s.substr(0, s.size() / 2); }, 1,
      "^Unable to find font!\n"},
     {"FontOfBinaryJunk", "Cour14.fnt", [](const std::string&) { return binaryJunk(4096); }, 1,
@@ -184,8 +195,7 @@ TEST_P(RefusedInput, EndsWithItsMessageAndCode)
     EXPECT_EXIT(startGameAndPlay(), ::testing::ExitedWithCode(c.exitCode), c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(BadInput, RefusedInput, ::testing::ValuesIn(refusals),
-                         fixture::CaseName());
+INSTANTIATE_TEST_SUITE_P(BadInput, RefusedInput, ::testing::ValuesIn(refusals), fixture::CaseName());
 
 // ---- Accepted files: the game starts and plays ----
 
@@ -249,4 +259,4 @@ TEST_F(PlayedInput, LevelOfOnlyAnEmptyTree)
     EXPECT_EQ(headless::shownFrames(), 30);
 }
 
-}  // namespace
+}   // namespace

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <new>
 
-
 #include "records/robot.h"
 #include "records/state.h"
 #include "render/draworder.h"

@@ -23,7 +23,8 @@ struct Target {
 };
 
 constexpr Target targets[] = {
-    {"level", fuzzLevel}, {"robots", fuzzRobots}, {"font", fuzzFont}, {"bitmap", fuzzBitmap}, {"play", fuzzPlay},
+    {"level", fuzzLevel},   {"robots", fuzzRobots}, {"font", fuzzFont},
+    {"bitmap", fuzzBitmap}, {"play", fuzzPlay},
 #ifdef SKELETON_FUZZ_SCRIPT
     {"script", fuzzScript},
 #endif
@@ -52,7 +53,9 @@ std::vector<Case> allCases()
                 continue;
             for (const auto& entry : std::filesystem::directory_iterator(dir)) {
                 std::string name = std::string(target.name) + "_" + entry.path().filename().string();
-                std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                std::replace_if(
+                    name.begin(), name.end(),
+                    [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                 cases.push_back({name, entry.path().string(), target.run});
             }
         }
@@ -82,12 +85,13 @@ TEST(DeepestLevel, PlaysWithoutRunningOutOfStack)
     std::string input;
     const int32_t depth = 10000;   // maxBspDepth
     for (int32_t i = 0; i < depth; ++i)
-        input += std::to_string(-100 - i) + " " + std::to_string(100 + i) + " " + std::to_string(200 + i) + " " +
-                 std::to_string(100 + i) + " 0 -1 0 100\n";
+        input += std::to_string(-100 - i) + " " + std::to_string(100 + i) + " " + std::to_string(200 + i) +
+                 " " + std::to_string(100 + i) + " 0 -1 0 100\n";
     for (int32_t i = 0; i <= depth; ++i)
         input += "N\n";
     input += "\n%%\n1\n2\n50 80 100 160 0 0\n50 90 100 180 0 0\n\n%%\n";
-    const uint8_t controls[] = {0, 12, 0x11, 0x11, 0x15, 0x15, 0x19, 0x19, 0x01, 0x01, 0x10, 0x10, 0x04, 0x04};
+    const uint8_t controls[] = {0,    12,   0x11, 0x11, 0x15, 0x15, 0x19,
+                                0x19, 0x01, 0x01, 0x10, 0x10, 0x04, 0x04};
     input.append(reinterpret_cast<const char*>(controls), sizeof controls);
     EXPECT_TRUE(playInput(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
 }
@@ -112,4 +116,4 @@ TEST(MostRobots, AllInViewFitTheDrawLinkPool)
     EXPECT_TRUE(playInput(reinterpret_cast<const uint8_t*>(input.data()), input.size()));
 }
 
-}  // namespace
+}   // namespace

@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr const char* dataFiles[] = {"test.bsp", "gegner.dat", "wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"};
+constexpr const char* dataFiles[] = {"test.bsp",   "gegner.dat", "wall.bmp",
+                                     "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"};
 
 std::string readWhole(const std::string& path)
 {
@@ -18,7 +19,7 @@ std::string readWhole(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace
+}   // namespace
 
 GameFolder::GameFolder()
 {

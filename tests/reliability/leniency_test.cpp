@@ -211,9 +211,9 @@ std::vector<uint8_t> makeBitmap(Header header, uint32_t compression, bool topDow
     }
     for (uint32_t k = 0; k < colours; ++k) {
         const size_t at = 14 + infoSize + k * colourSize;
-        out[at] = static_cast<uint8_t>(k);            // blue
-        out[at + 1] = static_cast<uint8_t>(255 - k);  // green
-        out[at + 2] = static_cast<uint8_t>(k / 2);    // red
+        out[at] = static_cast<uint8_t>(k);             // blue
+        out[at + 1] = static_cast<uint8_t>(255 - k);   // green
+        out[at + 2] = static_cast<uint8_t>(k / 2);     // red
     }
     std::copy(pixels.begin(), pixels.end(), out.begin() + pixelOffset);
     return out;
@@ -238,10 +238,8 @@ struct BitmapVariant {
 };
 
 const BitmapVariant acceptedBitmaps[] = {
-    {"BottomUpPlain", Header::info40, 0, false},
-    {"TopDown", Header::info40, 0, true},
-    {"RunLengthCodedRle8", Header::info40, 1, false},
-    {"V5Header", Header::v5, 0, false},
+    {"BottomUpPlain", Header::info40, 0, false},      {"TopDown", Header::info40, 0, true},
+    {"RunLengthCodedRle8", Header::info40, 1, false}, {"V5Header", Header::v5, 0, false},
     {"Os2CoreHeader", Header::os2Core, 0, false},
 };
 
@@ -257,7 +255,8 @@ TEST_P(AcceptedBitmap, GivesTheSamePixelsAndPalette)
     EXPECT_EQ(bitmap->bitsPerPixel, 8);
     for (int32_t row = 0; row < height; ++row)
         for (int32_t column = 0; column < width; ++column)
-            EXPECT_EQ(bitmap->pixels[row * bitmap->bytesPerLine + column], pixelAt(row, column)) << row << "," << column;
+            EXPECT_EQ(bitmap->pixels[row * bitmap->bytesPerLine + column], pixelAt(row, column))
+                << row << "," << column;
     EXPECT_EQ(bitmap->palette[7 * 4 + 0], 7);
     EXPECT_EQ(bitmap->palette[7 * 4 + 1], 248);
     EXPECT_EQ(bitmap->palette[7 * 4 + 2], 3);
@@ -287,4 +286,4 @@ TEST(RefusedBitmap, EightBitsWithAnotherCodingThanRle8)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -31,9 +31,15 @@ void makeSpecial(const GameFolder& folder, const char* name, Kind kind)
     folder.remove(name);
     const std::string path = folder.path() + "/" + name;
     switch (kind) {
-    case Kind::fifo: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
-    case Kind::directory: ASSERT_EQ(mkdir(path.c_str(), 0755), 0); break;
-    case Kind::device: ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); break;   // reads forever
+    case Kind::fifo:
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        break;
+    case Kind::directory:
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        break;
+    case Kind::device:
+        ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+        break;   // reads forever
     }
 }
 
@@ -59,15 +65,22 @@ struct SpecialFile {
 
 const SpecialFile refusals[] = {
     {"LevelIsAFifo", "test.bsp", Kind::fifo, 1, "^test\\.bsp: is a FIFO, not a regular file\n"},
-    {"LevelIsADirectory", "test.bsp", Kind::directory, 1, "^test\\.bsp: is a directory, not a regular file\n"},
-    {"LevelIsADevice", "test.bsp", Kind::device, 1, "^test\\.bsp: is a character device, not a regular file\n"},
+    {"LevelIsADirectory", "test.bsp", Kind::directory, 1,
+     "^test\\.bsp: is a directory, not a regular file\n"},
+    {"LevelIsADevice", "test.bsp", Kind::device, 1,
+     "^test\\.bsp: is a character device, not a regular file\n"},
     {"RobotsAreAFifo", "gegner.dat", Kind::fifo, 3, "^gegner\\.dat: is a FIFO, not a regular file\n"},
-    {"RobotsAreADirectory", "gegner.dat", Kind::directory, 3, "^gegner\\.dat: is a directory, not a regular file\n"},
-    {"RobotsAreADevice", "gegner.dat", Kind::device, 3, "^gegner\\.dat: is a character device, not a regular file\n"},
+    {"RobotsAreADirectory", "gegner.dat", Kind::directory, 3,
+     "^gegner\\.dat: is a directory, not a regular file\n"},
+    {"RobotsAreADevice", "gegner.dat", Kind::device, 3,
+     "^gegner\\.dat: is a character device, not a regular file\n"},
     {"TextureIsAFifo", "wall.bmp", Kind::fifo, 1, "^wall\\.bmp: is a FIFO, not a regular file\n"},
-    {"TextureIsADirectory", "wall.bmp", Kind::directory, 1, "^wall\\.bmp: is a directory, not a regular file\n"},
-    {"TextureIsADevice", "wall.bmp", Kind::device, 1, "^wall\\.bmp: is a character device, not a regular file\n"},
-    {"FontIsAFifo", "Cour14.fnt", Kind::fifo, 1, "^Cour14\\.fnt: is a FIFO, not a regular file\nUnable to find font!\n"},
+    {"TextureIsADirectory", "wall.bmp", Kind::directory, 1,
+     "^wall\\.bmp: is a directory, not a regular file\n"},
+    {"TextureIsADevice", "wall.bmp", Kind::device, 1,
+     "^wall\\.bmp: is a character device, not a regular file\n"},
+    {"FontIsAFifo", "Cour14.fnt", Kind::fifo, 1,
+     "^Cour14\\.fnt: is a FIFO, not a regular file\nUnable to find font!\n"},
     {"FontIsADirectory", "Cour14.fnt", Kind::directory, 1,
      "^Cour14\\.fnt: is a directory, not a regular file\nUnable to find font!\n"},
     {"FontIsADevice", "Cour14.fnt", Kind::device, 1,
@@ -111,11 +124,14 @@ void hugeSample(const GameFolder& folder, const char* file)
 const BadSample badSamples[] = {
     {"LaughIsAFifo", "laugh1.pcm", [](const GameFolder& f, const char* n) { makeSpecial(f, n, Kind::fifo); },
      "laugh1.pcm: is a FIFO, not a regular file"},
-    {"LaughIsADirectory", "laugh1.pcm", [](const GameFolder& f, const char* n) { makeSpecial(f, n, Kind::directory); },
+    {"LaughIsADirectory", "laugh1.pcm",
+     [](const GameFolder& f, const char* n) { makeSpecial(f, n, Kind::directory); },
      "laugh1.pcm: is a directory, not a regular file"},
-    {"ExplosionIsADevice", "explosi1.pcm", [](const GameFolder& f, const char* n) { makeSpecial(f, n, Kind::device); },
+    {"ExplosionIsADevice", "explosi1.pcm",
+     [](const GameFolder& f, const char* n) { makeSpecial(f, n, Kind::device); },
      "explosi1.pcm: is a character device, not a regular file"},
-    {"ExplosionIsAFifo", "explosi1.pcm", [](const GameFolder& f, const char* n) { makeSpecial(f, n, Kind::fifo); },
+    {"ExplosionIsAFifo", "explosi1.pcm",
+     [](const GameFolder& f, const char* n) { makeSpecial(f, n, Kind::fifo); },
      "explosi1.pcm: is a FIFO, not a regular file"},
     {"LaughIsEmpty", "laugh1.pcm", emptySample, "laugh1.pcm: empty sample"},
     {"LaughIsHuge", "laugh1.pcm", hugeSample,
@@ -139,11 +155,12 @@ TEST_P(SampleRefused, GamePlaysSilentAndSaysSoOnce)
     ASSERT_EQ(startUp(1, words), -1);
     for (int32_t turn = 0; turn < 30; ++turn)
         headless::runTurn(headless::TurnInput{{}, {72, 57}});   // walk and fire
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.says) + "; the game plays without sound\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(c.says) + "; the game plays without sound\n");
     EXPECT_EQ(gameState.soundOn, 0);
     EXPECT_EQ(headless::shownFrames(), 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, SampleRefused, ::testing::ValuesIn(badSamples), fixture::CaseName());
 
-}  // namespace
+}   // namespace

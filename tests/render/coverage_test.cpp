@@ -51,7 +51,8 @@ protected:
     static int32_t spansTaken()
     {
         int32_t count = 0;
-        for (CoverageSpan* s = gameState.coverageSpanChain; s != gameState.coverageSpanCursor; s = s->poolNext)
+        for (CoverageSpan* s = gameState.coverageSpanChain; s != gameState.coverageSpanCursor;
+             s = s->poolNext)
             ++count;
         return count;
     }
@@ -262,7 +263,10 @@ TEST_F(CoverageTest, AWallAcrossSeveralCoveredRunsFillsEachFreeRun)
 
     const std::vector<WallPiece*> made = pieces();
     ASSERT_EQ(made.size(), 7u);
-    const std::vector<std::pair<int32_t, int32_t>> expected = {{161, 192}, {226, 288}, {321, 382}, {416, 479}};
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{161, 192},
+                                                               {226, 288},
+                                                               {321, 382},
+                                                               {416, 479}};
     for (size_t i = 0; i < expected.size(); ++i) {
         const WallPiece* piece = made[3 + i];
         EXPECT_EQ(piece->firstX, expected[i].first);
@@ -306,7 +310,8 @@ TEST_F(CoverageTest, ASingleColumnWallMakesOneOneColumnPiece)
     ASSERT_EQ(pieceRuns(), (std::vector<std::pair<int32_t, int32_t>>{{323, 323}}));
     EXPECT_EQ(interpolationEnds.xs1, interpolationEnds.xs2);
     const TextureDepth at = interpolateAt(323);   // t = 1
-    EXPECT_EQ(at.z, 1.0 / (1.0 / interpolationEnds.z1 + (1.0 / interpolationEnds.z2 - 1.0 / interpolationEnds.z1) * 1.0));
+    EXPECT_EQ(at.z, 1.0 / (1.0 / interpolationEnds.z1 +
+                           (1.0 / interpolationEnds.z2 - 1.0 / interpolationEnds.z1) * 1.0));
 }
 
 TEST_F(CoverageTest, InterpolationIsPerspectiveCorrect)
@@ -368,4 +373,4 @@ TEST_F(CoverageTest, HugeCoordinatesStayWithinTheSentinels)
     EXPECT_EQ(spans(), (Spans{{-lim, -1}, {640, lim}}));
 }
 
-}  // namespace
+}   // namespace

@@ -154,4 +154,4 @@ TEST_F(DrawableTest, PoolsAreChainedWithTheirCounts)
     EXPECT_NE(gameState.wallPieceChain, nullptr);
 }
 
-}  // namespace
+}   // namespace

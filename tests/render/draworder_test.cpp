@@ -131,20 +131,21 @@ TEST_F(DrawOrderTest, RobotBehindWallCases)
         int32_t behind;
     };
     const Case cases[] = {
-        {0, 0, 90, 0},      // wholly on the player's side
-        {0, 0, 110, 1},     // wholly behind the line
-        {0, 0, 96, 1},      // touching (s = r), the player between the ends
-        {0, 0, 100, 1},     // on the line
-        {-80, -52, 100, 0}, // both beyond end 1
-        {-80, -50, 100, 1}, // the player beyond end 1, the robot not
-        {50, 52, 100, 1},   // the player at end 2 counts as between
-        {80, 50, 100, 1},   // the player beyond end 2, the robot not
-        {80, 52, 100, 0},   // both beyond end 2
+        {0, 0, 90, 0},        // wholly on the player's side
+        {0, 0, 110, 1},       // wholly behind the line
+        {0, 0, 96, 1},        // touching (s = r), the player between the ends
+        {0, 0, 100, 1},       // on the line
+        {-80, -52, 100, 0},   // both beyond end 1
+        {-80, -50, 100, 1},   // the player beyond end 1, the robot not
+        {50, 52, 100, 1},     // the player at end 2 counts as between
+        {80, 50, 100, 1},     // the player beyond end 2, the robot not
+        {80, 52, 100, 0},     // both beyond end 2
     };
     for (const Case& c : cases) {
         placePlayer(c.playerX, 0, 0);
         placeRobot(&robotA, c.robotX, c.robotY);
-        EXPECT_EQ(robotBehindWall(piece, &robotA), c.behind) << c.playerX << " " << c.robotX << " " << c.robotY;
+        EXPECT_EQ(robotBehindWall(piece, &robotA), c.behind)
+            << c.playerX << " " << c.robotX << " " << c.robotY;
     }
 }
 
@@ -176,13 +177,15 @@ TEST_F(DrawOrderTest, LinkRobotToWallsCases)
     for (const Case& c : cases) {
         rewindWallPieces();
         rewindDrawLinks();
-        WallPiece* piece = makeWallPiece(100, 200, 300, 200, 300, 200, c.behind ? &behindWall : &frontWall, 0, 1, 50, 50);
+        WallPiece* piece =
+            makeWallPiece(100, 200, 300, 200, 300, 200, c.behind ? &behindWall : &frontWall, 0, 1, 50, 50);
         robotA.firstX = c.first;
         robotA.lastX = c.last;
         robotA.successors = nullptr;
         robotA.predecessorCount = 0;
         EXPECT_EQ(linkRobotToWalls(piece, &robotA), c.visible) << c.first << ".." << c.last;
-        EXPECT_EQ(static_cast<int32_t>(successorsOf(&robotA).size()), c.robotToPiece) << c.first << ".." << c.last;
+        EXPECT_EQ(static_cast<int32_t>(successorsOf(&robotA).size()), c.robotToPiece)
+            << c.first << ".." << c.last;
         EXPECT_EQ(piece->predecessorCount, c.robotToPiece);
         EXPECT_EQ(static_cast<int32_t>(successorsOf(piece).size()), c.pieceToRobot);
         EXPECT_EQ(robotA.predecessorCount, c.pieceToRobot);
@@ -293,4 +296,4 @@ TEST_F(DrawOrderTest, ACycleEndsThePaintingQuietly)
     EXPECT_EQ(pixel(25, 250), 255);
 }
 
-}  // namespace
+}   // namespace

@@ -26,7 +26,7 @@ protected:
         // pillar's clockwise (they face outward).
         const std::vector<PlanWall> walls = {
             {140, 140, 140, 180}, {140, 180, 180, 180}, {180, 180, 180, 140}, {180, 140, 140, 140},
-            {0, 0, 300, 0}, {300, 0, 300, 300}, {300, 300, 0, 300}, {0, 300, 0, 0},
+            {0, 0, 300, 0},       {300, 0, 300, 300},   {300, 300, 0, 300},   {0, 300, 0, 0},
         };
         root = builder.build(walls);
         placeRobot(&nearRobot, 110, 95);
@@ -53,7 +53,8 @@ protected:
             for (int32_t x = 0; x < width * zoom; ++x)
                 zoomed[y * width * zoom + x] = pixel(left + x / zoom, top + y / zoom);
         const std::string zoomName = name.substr(0, name.size() - 4) + "_zoom.png";
-        ASSERT_TRUE(writePalettePng(zoomName, zoomed.data(), width * zoom, height * zoom, width * zoom, palette.data()));
+        ASSERT_TRUE(writePalettePng(zoomName, zoomed.data(), width * zoom, height * zoom, width * zoom,
+                                    palette.data()));
     }
 
     TreeBuilder builder;
@@ -103,7 +104,7 @@ TEST_F(PictureTest, CoarserDetailsCoverTheSameColumns)
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -168,4 +169,4 @@ TEST_F(ShippedLevelPictureTest, ViewsOfTheShippedLevel)
     }
 }
 
-}  // namespace
+}   // namespace

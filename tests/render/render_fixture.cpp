@@ -16,8 +16,8 @@
 #include "render/pools.h"
 #include "support/fixture.h"
 
-BspNode makeNode(double x1, double y1, double x2, double y2, double normalX, double normalY,
-                 double u1, double u2)
+BspNode makeNode(double x1, double y1, double x2, double y2, double normalX, double normalY, double u1,
+                 double u2)
 {
     BspNode node;
     node.x1 = x1;
@@ -59,7 +59,8 @@ BspNode* buildTree(TreeBuilder& builder, const std::vector<TexturedWall>& walls)
     const TexturedWall& first = walls[0];
     const PlanWall& w = first.wall;
     // Front to the left of the direction P1 -> P2.
-    BspNode* node = new BspNode(makeNode(w.x1, w.y1, w.x2, w.y2, -(w.y2 - w.y1), w.x2 - w.x1, first.u1, first.u2));
+    BspNode* node =
+        new BspNode(makeNode(w.x1, w.y1, w.x2, w.y2, -(w.y2 - w.y1), w.x2 - w.x1, first.u1, first.u2));
     builder.nodes.push_back(node);
 
     std::vector<TexturedWall> front, back;
@@ -87,7 +88,7 @@ BspNode* buildTree(TreeBuilder& builder, const std::vector<TexturedWall>& walls)
     return node;
 }
 
-}  // namespace
+}   // namespace
 
 BspNode* TreeBuilder::build(const std::vector<PlanWall>& walls)
 {
@@ -297,7 +298,7 @@ int32_t referenceTextureColumn(double u)
     return static_cast<int32_t>(wrapped);
 }
 
-}  // namespace
+}   // namespace
 
 // The draw written out one pixel at a time: v = 0 on the top row, one
 // addition of vStep per row, a remainder for every texel. Counts the texels
@@ -331,7 +332,8 @@ void referenceWallDraw(WallPiece piece, int32_t detailLevel, const Bitmap& textu
             t = (x - piece.xStart) / static_cast<double>(piece.xEnd - piece.xStart);
         const double z = 1 / (1 / piece.depthStart + (1 / piece.depthEnd - 1 / piece.depthStart) * t);
         const double u = (piece.uStart / piece.depthStart +
-                          (piece.uEnd / piece.depthEnd - piece.uStart / piece.depthStart) * t) * z;
+                          (piece.uEnd / piece.depthEnd - piece.uStart / piece.depthStart) * t) *
+                         z;
         const int32_t texColumn = referenceTextureColumn(u);
         const double vStep = 500 / (bottom - top);
         if (rowTop < rowBottom) {
@@ -357,4 +359,3 @@ void referenceWallDraw(WallPiece piece, int32_t detailLevel, const Bitmap& textu
         top = top + dir * topStep;
     }
 }
-

@@ -15,8 +15,8 @@
 
 // A segment from (x1, y1) to (x2, y2) with its front on the side of
 // (normalX, normalY); the derived fields as the level reader makes them.
-BspNode makeNode(double x1, double y1, double x2, double y2, double normalX, double normalY,
-                 double u1 = 0, double u2 = 800);
+BspNode makeNode(double x1, double y1, double x2, double y2, double normalX, double normalY, double u1 = 0,
+                 double u2 = 800);
 
 // A wall as a level plan gives it: its front is to the left of P1 -> P2.
 struct PlanWall {

@@ -21,8 +21,8 @@ protected:
                             int32_t bottomEnd, int32_t topEnd, double uStart, double uEnd,
                             double depthStart = 100, double depthEnd = 100)
     {
-        return makeWallPiece(xStart, xEnd, bottomStart, topStart, bottomEnd, topEnd, nullptr, uStart,
-                             uEnd, depthStart, depthEnd);
+        return makeWallPiece(xStart, xEnd, bottomStart, topStart, bottomEnd, topEnd, nullptr, uStart, uEnd,
+                             depthStart, depthEnd);
     }
 
     // A texture whose texel tells the texture column it came from (column / 4).
@@ -60,9 +60,9 @@ TEST_F(WallColumnsTest, MatchesThePlainColumnLoopAtEveryDetail)
             int32_t b = column(random);
             if (round % 5 == 0)
                 b = a;
-            WallPiece* p = piece(std::min(a, b), std::max(a, b), bottomRow(random), topRow(random),
-                                 bottomRow(random), topRow(random), texU(random), texU(random),
-                                 depth(random), depth(random));
+            WallPiece* p =
+                piece(std::min(a, b), std::max(a, b), bottomRow(random), topRow(random), bottomRow(random),
+                      topRow(random), texU(random), texU(random), depth(random), depth(random));
             referenceWallDraw(*p, detail, texture, expected.data(), 640);
             p->draw();
             ASSERT_TRUE(std::equal(expected.begin(), expected.end(), softKit().target.pixels))
@@ -242,4 +242,4 @@ TEST_F(GuardedWallTest, PiecesBeyondTheScreenWriteOnlyInsideIt)
         EXPECT_EQ(frame.at(x, 479), 255) << x;   // row 479 untouched
 }
 
-}  // namespace
+}   // namespace

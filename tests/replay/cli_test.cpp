@@ -103,7 +103,8 @@ protected:
         const fs::path out = work / "stdout.txt", err = work / "stderr.txt", in = work / "stdin.txt";
         writeText(in, input);
         const std::string command = "cd '" + work.string() + "' && '" REPLAY_PROGRAM "' " + arguments +
-                                    " <'" + in.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+                                    " <'" + in.string() + "' >'" + out.string() + "' 2>'" + err.string() +
+                                    "'";
         const int status = std::system(command.c_str());
         Outcome r;
         r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -150,9 +151,11 @@ TEST_F(ReplayProgram, HelpReadsLikeAManualPage)
 {
     const Outcome r = run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "SCRIPT FORMAT", "EXIT STATUS", "EXAMPLES"})
+    for (const char* section :
+         {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "SCRIPT FORMAT", "EXIT STATUS", "EXAMPLES"})
         EXPECT_NE(("\n" + r.out).find(std::string("\n") + section + "\n"), std::string::npos) << section;
-    for (const char* option : {"--data DIR", "--ms-per-turn MS", "--trace FILE", "--shot TURN=FILE.png", "--timedemo"})
+    for (const char* option :
+         {"--data DIR", "--ms-per-turn MS", "--trace FILE", "--shot TURN=FILE.png", "--timedemo"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_EQ(r.out.rfind("NAME\n    skeleton-replay", 0), 0u);
 }
@@ -161,14 +164,14 @@ TEST_F(ReplayProgram, BadOptionsGiveTheUsageAndCode64)
 {
     writeText(work / "script.txt", "1\n");
     const char* cases[] = {
-        "",                                   // no script
-        "script.txt other.txt",               // two scripts
+        "",                       // no script
+        "script.txt other.txt",   // two scripts
         "--frobnicate script.txt",
-        "--ms-per-turn script.txt",           // the value is missing...
+        "--ms-per-turn script.txt",   // the value is missing...
         "--ms-per-turn abc script.txt",
         "--ms-per-turn -5 script.txt",
         "--ms-per-turn 99999999999 script.txt",
-        "--shot 0=a.png script.txt",          // turns count from 1
+        "--shot 0=a.png script.txt",   // turns count from 1
         "--shot 5 script.txt",
         "--shot x=a.png script.txt",
         "--shot 5= script.txt",
@@ -218,7 +221,8 @@ TEST_F(ReplayProgram, TraceHasOneLinePerTurnWithItsKeysInOrder)
     EXPECT_EQ(field(lines[0], "detail"), "2");
     EXPECT_EQ(field(lines[0], "heading"), "0");
     // Walking ahead along +y, then turning on the spot.
-    EXPECT_GT(std::strtod(field(lines[9], "y").c_str(), nullptr), std::strtod(field(lines[0], "y").c_str(), nullptr));
+    EXPECT_GT(std::strtod(field(lines[9], "y").c_str(), nullptr),
+              std::strtod(field(lines[0], "y").c_str(), nullptr));
     EXPECT_EQ(field(lines[14], "y"), field(lines[9], "y"));
     EXPECT_NE(field(lines[14], "heading"), "0");
 }
@@ -313,7 +317,7 @@ TEST_F(ReplayProgram, ClockAdvancesMsPerTurnForTheFrameRate)
     EXPECT_EQ(field(lines[62], "fps"), "63");   // turn 63: 1008 ms
     ASSERT_EQ(replay("25\n", "--ms-per-turn 100 --trace trace.jsonl").status, 0);
     lines = traceLines();
-    EXPECT_EQ(field(lines[9], "fps"), "0");     // turn 10: exactly 1000 ms latches nothing
+    EXPECT_EQ(field(lines[9], "fps"), "0");   // turn 10: exactly 1000 ms latches nothing
     EXPECT_EQ(field(lines[10], "fps"), "11");
     EXPECT_EQ(field(lines[21], "fps"), "11");
 }
@@ -411,4 +415,4 @@ TEST_F(ReplayProgram, ScriptBeyondTheVirtualClockIsRefusedWith64)
     EXPECT_NE(r.err.find("the virtual clock would pass 2147483647 ms"), std::string::npos) << r.err;
 }
 
-}  // namespace
+}   // namespace

@@ -65,18 +65,18 @@ TEST(ReplayOutput, TraceLineHasItsKeysInOrderAndExactCoordinates)
     r.fps = 61;
     r.frame = 0x00ab00cd00ef0012ull;
     const std::string line = formatTraceLine(r);
-    EXPECT_EQ(line,
-              "{\"turn\":12,\"x\":0.10000000000000001,\"y\":-1234.5678901234567,\"heading\":360,"
-              "\"life\":-2,\"robotsLeft\":3,\"robotsTotal\":5,\"detail\":4,\"wallCollision\":0,"
-              "\"godMode\":1,\"fps\":61,\"frame\":\"00ab00cd00ef0012\"}\n");
+    EXPECT_EQ(line, "{\"turn\":12,\"x\":0.10000000000000001,\"y\":-1234.5678901234567,\"heading\":360,"
+                    "\"life\":-2,\"robotsLeft\":3,\"robotsTotal\":5,\"detail\":4,\"wallCollision\":0,"
+                    "\"godMode\":1,\"fps\":61,\"frame\":\"00ab00cd00ef0012\"}\n");
 }
 
 TEST(ReplayOutput, CoordinatesReadBackExactlyAndStayValidJson)
 {
     // A JSON number: optional minus, digits, optional fraction and exponent.
     const std::regex number(R"(-?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?)");
-    const double values[] = {50.0, -0.0, 1e-300, 5e-324, 1.7976931348623157e308, 123456789.123456789,
-                             -3.0000000000000004, 1e21, 2.5e-7};
+    const double values[] = {
+        50.0, -0.0,  1e-300, 5e-324, 1.7976931348623157e308, 123456789.123456789, -3.0000000000000004,
+        1e21, 2.5e-7};
     for (const double value : values) {
         TraceRecord r;
         r.x = value;
@@ -137,4 +137,4 @@ TEST(ReplayOutput, PngToAnImpossiblePathFailsWithAMessage)
     EXPECT_NE(error.find("no/such/folder/shot.png"), std::string::npos);
 }
 
-}  // namespace
+}   // namespace

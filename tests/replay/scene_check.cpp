@@ -73,7 +73,7 @@ std::string compareLine(const std::string& expected, const std::string& actual)
     return {};
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -81,7 +81,8 @@ int main(int argc, char** argv)
         std::fputs("usage: replay-scene-check REPLAY DATA SCENE.txt EXPECTED.jsonl ACTUAL.jsonl\n", stderr);
         return 64;
     }
-    const std::string replay = argv[1], data = argv[2], scene = argv[3], expectedPath = argv[4], actualPath = argv[5];
+    const std::string replay = argv[1], data = argv[2], scene = argv[3], expectedPath = argv[4],
+                      actualPath = argv[5];
     const std::string command =
         quote(replay) + " --data " + quote(data) + " --trace " + quote(actualPath) + " " + quote(scene);
     const int status = std::system(command.c_str());
@@ -94,7 +95,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> expected = readLines(expectedPath, &expectedOk);
     const std::vector<std::string> actual = readLines(actualPath, &actualOk);
     if (!expectedOk || !actualOk) {
-        std::fprintf(stderr, "%s: cannot read %s\n", scene.c_str(), expectedOk ? actualPath.c_str() : expectedPath.c_str());
+        std::fprintf(stderr, "%s: cannot read %s\n", scene.c_str(),
+                     expectedOk ? actualPath.c_str() : expectedPath.c_str());
         return 1;
     }
     for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
@@ -104,13 +106,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "%s: turn %zu differs: %s\n"
                      "  expected %s\n  actual   %s\n"
-                     "Look at that turn before updating the expected trace:\n  %s --data %s --shot %zu=turn%zu.png %s\n",
+                     "Look at that turn before updating the expected trace:\n  %s --data %s --shot "
+                     "%zu=turn%zu.png %s\n",
                      scene.c_str(), i + 1, difference.c_str(), expected[i].c_str(), actual[i].c_str(),
                      quote(replay).c_str(), quote(data).c_str(), i + 1, i + 1, quote(scene).c_str());
         return 1;
     }
     if (expected.size() != actual.size()) {
-        std::fprintf(stderr, "%s: %zu turns expected, %zu replayed\n", scene.c_str(), expected.size(), actual.size());
+        std::fprintf(stderr, "%s: %zu turns expected, %zu replayed\n", scene.c_str(), expected.size(),
+                     actual.size());
         return 1;
     }
     std::printf("%s: %zu turns agree\n", scene.c_str(), actual.size());

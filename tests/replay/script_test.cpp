@@ -10,14 +10,13 @@ constexpr int32_t enter = 13, esc = 27, keyC = 99, keyG = 103, keyT = 116;
 
 TEST(ReplayScript, ReadsTurnCountsHeldKeysAndPresses)
 {
-    const ScriptParse p = parseScript(
-        "# a walk\n"
-        "\n"
-        "3 up left   # comment after tokens\n"
-        "1\n"
-        "\t2\tfire down right +t +c\n"
-        "1 +g +enter +esc\r\n"
-        "5 +altenter up\n");
+    const ScriptParse p = parseScript("# a walk\n"
+                                      "\n"
+                                      "3 up left   # comment after tokens\n"
+                                      "1\n"
+                                      "\t2\tfire down right +t +c\n"
+                                      "1 +g +enter +esc\r\n"
+                                      "5 +altenter up\n");
     ASSERT_TRUE(p.ok) << p.error;
     ASSERT_EQ(p.script.lines.size(), 5u);
     EXPECT_EQ(p.script.totalTurns, 12);
@@ -68,14 +67,14 @@ struct BadScript {
 TEST(ReplayScript, RefusesMalformedLinesWithTheirNumber)
 {
     const BadScript cases[] = {
-        {"0 up\n", 1, "N >= 1"},                       // N = 0
-        {"up 3\n", 1, "\"up\""},                      // missing N
-        {"1 up\n+esc\n", 2, "\"+esc\""},              // press without N
-        {"1 up\n\n# c\n2 jump\n", 4, "\"jump\""},     // unknown word
-        {"1 UP\n", 1, "\"UP\""},                      // tokens are lower case
+        {"0 up\n", 1, "N >= 1"},                    // N = 0
+        {"up 3\n", 1, "\"up\""},                    // missing N
+        {"1 up\n+esc\n", 2, "\"+esc\""},            // press without N
+        {"1 up\n\n# c\n2 jump\n", 4, "\"jump\""},   // unknown word
+        {"1 UP\n", 1, "\"UP\""},                    // tokens are lower case
         {"1 +x\n", 1, "\"+x\""},
-        {"1 esc\n", 1, "\"esc\""},                    // a press needs its +
-        {"1 +up\n", 1, "\"+up\""},                    // a held key has none
+        {"1 esc\n", 1, "\"esc\""},   // a press needs its +
+        {"1 +up\n", 1, "\"+up\""},   // a held key has none
         {"-1 up\n", 1, "\"-1\""},
         {"+3 up\n", 1, "\"+3\""},
         {"1.5 up\n", 1, "\"1.5\""},
@@ -123,7 +122,7 @@ TEST(ReplayScript, FindsTheLineOfEachTurnInOrder)
     EXPECT_EQ(lineForTurn(p.script, 7, &cursor, &firstTurn), nullptr);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -193,4 +192,4 @@ TEST(ReplayScript, RefusesLinesLongerThanTheBound)
     EXPECT_EQ(endless.errorLine, 1);
 }
 
-}  // namespace
+}   // namespace

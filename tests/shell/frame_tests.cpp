@@ -98,8 +98,8 @@ TEST_F(Frame, HudShowsItsTextsInTheirColours)
 {
     player.life = 7;
     fixture::turn();
-    EXPECT_GT(countColour(252, 8, 26), 20);    // "fps - 0" top left
-    EXPECT_GT(countColour(254, 8, 42), 60);    // "Life - 7", "Robots - 1/1"
+    EXPECT_GT(countColour(252, 8, 26), 20);   // "fps - 0" top left
+    EXPECT_GT(countColour(254, 8, 42), 60);   // "Life - 7", "Robots - 1/1"
     EXPECT_EQ(fpsShown, 0);
 }
 
@@ -113,4 +113,4 @@ TEST_F(Frame, AShotsFireDelayCountsDownOncePerFrame)
     EXPECT_EQ(player.fireDelay, 0);
 }
 
-}  // namespace
+}   // namespace

@@ -25,9 +25,12 @@ struct OptionCase {
 TEST(Options, EachWordClearsItsFieldInAnyLetterCase)
 {
     const OptionCase cases[] = {
-        {"-nowindirect", &DriverOptions::directDrivers}, {"-NODIRECTDRAW", &DriverOptions::directDraw},
-        {"-NoVga", &DriverOptions::vga},                 {"-novgax", &DriverOptions::vgaModeX},
-        {"-novbe", &DriverOptions::vbe},                 {"-novbeaf", &DriverOptions::vbeAf},
+        {"-nowindirect", &DriverOptions::directDrivers},
+        {"-NODIRECTDRAW", &DriverOptions::directDraw},
+        {"-NoVga", &DriverOptions::vga},
+        {"-novgax", &DriverOptions::vgaModeX},
+        {"-novbe", &DriverOptions::vbe},
+        {"-novbeaf", &DriverOptions::vbeAf},
         {"-NOLINEAR", &DriverOptions::linear},
     };
     for (const OptionCase& c : cases) {
@@ -115,7 +118,8 @@ TEST_F(Startup, FrameworkAndModeFailuresAbortWithTheKitsMessage)
     EXPECT_EXIT(fixture::startGame({}, noStart), testing::ExitedWithCode(1), "^No display available\n$");
     headless::Config noMode;
     noMode.failSetMode = true;
-    EXPECT_EXIT(fixture::startGame({}, noMode), testing::ExitedWithCode(1), "^Could not set the display mode\n$");
+    EXPECT_EXIT(fixture::startGame({}, noMode), testing::ExitedWithCode(1),
+                "^Could not set the display mode\n$");
 }
 
 Calls shutdownCalls(const SoundState& s)
@@ -216,4 +220,4 @@ TEST_F(Startup, ModeSwitchRestartsTheGame)
     EXPECT_EQ(player.life, 100);
 }
 
-}  // namespace
+}   // namespace

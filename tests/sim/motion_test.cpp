@@ -74,8 +74,7 @@ TEST_P(WalkTest, WalkingStraightOn)
     EXPECT_EQ(player.x, 50);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walls, WalkTest, ::testing::ValuesIn(walkCases),
-                         fixture::CaseName());
+INSTANTIATE_TEST_SUITE_P(Walls, WalkTest, ::testing::ValuesIn(walkCases), fixture::CaseName());
 
 TEST_F(MotionTest, SlantIntoAWallSlidesByTheParallelPart)
 {
@@ -116,8 +115,7 @@ TEST_P(CornerTest, StepIntoTheCorner)
     EXPECT_EQ(player.y, c.endY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corners, CornerTest, ::testing::ValuesIn(cornerCases),
-                         fixture::CaseName());
+INSTANTIATE_TEST_SUITE_P(Corners, CornerTest, ::testing::ValuesIn(cornerCases), fixture::CaseName());
 
 // One collision search against the wall ahead (y = 100, x from 0 to 100).
 struct SearchCase {
@@ -156,8 +154,7 @@ TEST_P(SearchTest, OneSearch)
     EXPECT_EQ(player.y, c.hit != 0 ? 88.5 : c.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Thresholds, SearchTest, ::testing::ValuesIn(searchCases),
-                         fixture::CaseName());
+INSTANTIATE_TEST_SUITE_P(Thresholds, SearchTest, ::testing::ValuesIn(searchCases), fixture::CaseName());
 
 // A root along x = 0 (solid from x > 0) whose own wall stands far off at
 // y = 200..300, with a wall along y = 99 (x = 1..50) in its front half and
@@ -200,8 +197,7 @@ TEST_P(VisitTest, FirstWallInVisitingOrderWins)
     EXPECT_EQ(player.y, c.endY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Order, VisitTest, ::testing::ValuesIn(visitCases),
-                         fixture::CaseName());
+INSTANTIATE_TEST_SUITE_P(Order, VisitTest, ::testing::ValuesIn(visitCases), fixture::CaseName());
 
 TEST_F(MotionTest, SearchOfNoLevelFindsNothing)
 {
@@ -217,9 +213,9 @@ struct TurnCase {
 
 // The wrap keeps no remainder; both keys turn left first, then right.
 const TurnCase turnCases[] = {
-    {0, true, false, 3},      {357, true, false, 360}, {358, true, false, 0}, {360, true, false, 0},
-    {3, false, true, 0},      {2, false, true, 360},   {0, false, true, 360}, {360, true, true, 360},
-    {0, true, true, 0},
+    {0, true, false, 3},   {357, true, false, 360}, {358, true, false, 0},
+    {360, true, false, 0}, {3, false, true, 0},     {2, false, true, 360},
+    {0, false, true, 360}, {360, true, true, 360},  {0, true, true, 0},
 };
 
 std::ostream& operator<<(std::ostream& out, const TurnCase& c)
@@ -324,4 +320,4 @@ TEST_F(MotionTest, ShotGoesFromWhereTheTurnLeavesThePlayer)
     EXPECT_EQ(gameState.robotList, nullptr);
 }
 
-}  // namespace
+}   // namespace

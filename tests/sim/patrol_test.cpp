@@ -84,4 +84,4 @@ TEST_F(PatrolTest, EveryRobotOfTheListMovesAndLeavesTheRangeTree)
     }
 }
 
-}  // namespace
+}   // namespace

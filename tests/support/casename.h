@@ -38,4 +38,4 @@ auto operator<<(std::ostream& out, const Case& c) -> decltype(out << c.name)
     return out << c.name;
 }
 
-}  // namespace fixture
+}   // namespace fixture

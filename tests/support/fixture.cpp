@@ -28,7 +28,7 @@ void put32(std::string& out, uint32_t value)
     put16(out, value >> 16);
 }
 
-}  // namespace
+}   // namespace
 
 void writeFile(const std::string& name, const std::string& content)
 {
@@ -67,9 +67,9 @@ void writeBitmap(const std::string& name, int32_t width, int32_t height, int32_t
     put32(out, palettized ? 256 : 0);
     put32(out, 0);
     for (uint32_t i = 0; i < paletteBytes / 4; ++i) {
-        out += static_cast<char>(i);          // blue
-        out += static_cast<char>(255 - i);    // green
-        out += static_cast<char>(i / 2);      // red
+        out += static_cast<char>(i);         // blue
+        out += static_cast<char>(255 - i);   // green
+        out += static_cast<char>(i / 2);     // red
         out += '\0';
     }
     // Bottom-up rows: the file's last row is the image's top row.
@@ -137,4 +137,4 @@ uint8_t pixel(int32_t x, int32_t y)
     return frame.pixels[y * frame.bytesPerLine + x];
 }
 
-}  // namespace fixture
+}   // namespace fixture

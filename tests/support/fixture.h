@@ -43,4 +43,4 @@ void placePlayer(double x, double y, int32_t heading);
 // Palette index of a frame pixel.
 uint8_t pixel(int32_t x, int32_t y);
 
-}  // namespace fixture
+}   // namespace fixture

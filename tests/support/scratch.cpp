@@ -33,4 +33,4 @@ void ScratchDir::enter()
     std::filesystem::current_path(path_);
 }
 
-}  // namespace fixture
+}   // namespace fixture

@@ -26,4 +26,4 @@ private:
     std::string previous_;   // empty while never entered
 };
 
-}  // namespace fixture
+}   // namespace fixture

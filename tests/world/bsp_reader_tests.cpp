@@ -68,11 +68,10 @@ TEST(BspReader, NormalIsNormalisedAndTheLineOffsetFollows)
 
 TEST(BspReader, ReadsPreorderFrontBeforeBack)
 {
-    const ReadResult r = readText(
-        "0 0 10 0 0 1 0 1\n"
-        "1 1 2 1 0 1 0 1\nN\nN\n"
-        "3 -3 4 -3 0 1 0 1\nN\nN\n"
-        "trailing lines are never read\n");
+    const ReadResult r = readText("0 0 10 0 0 1 0 1\n"
+                                  "1 1 2 1 0 1 0 1\nN\nN\n"
+                                  "3 -3 4 -3 0 1 0 1\nN\nN\n"
+                                  "trailing lines are never read\n");
     TreeGuard guard{r.root};
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_NE(r.root->front, nullptr);
@@ -119,31 +118,31 @@ std::string chainOfDepth(int depth)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BspRefusal,
-    testing::Values(
-        Refusal{"Empty", "", "Error reading file\n"},
-        Refusal{"EndsAfterFrontSubtree", "0 0 1 0 0 1 0 1\nN\n", "Error reading file\n"},
-        Refusal{"FewerThanEightNumbers", "0 0 1 0 0 1 0\nN\nN\n",
-                "test.bsp:1: fewer than eight numbers (x1 y1 x2 y2 nx ny u1 u2)\n"},
-        Refusal{"GarbageInANumber", "0 0 1 0 0 1x 0 1\nN\nN\n", "test.bsp:1: not a number\n"},
-        Refusal{"RealWhereAnIntegerBelongs", "0 0 1.5 0 0 1 0 1\nN\nN\n", "test.bsp:1: not a number\n"},
-        Refusal{"LowerCaseN", "n\n", "test.bsp:1: not a number\n"},
-        Refusal{"BlankBeforeN", " N\n", "test.bsp:1: not a number\n"},
-        Refusal{"IntegerOutOfRange", "0 0 2147483648 0 0 1 0 1\nN\nN\n",
-                "test.bsp:1: integer outside the 32-bit range\n"},
-        Refusal{"NotANumberTexture", "0 0 1 0 0 1 nan 1\nN\nN\n",
-                "test.bsp:1: texture coordinate is not a finite number\n"},
-        Refusal{"InfiniteTexture", "0 0 1 0 0 1 0 -inf\nN\nN\n",
-                "test.bsp:1: texture coordinate is not a finite number\n"},
-        Refusal{"ZeroNormal", "0 0 1 0 0 0 0 1\nN\nN\n", "test.bsp:1: normal is (0, 0)\n"},
-        Refusal{"EqualEndPointsInBackSubtree", "0 0 1 0 0 1 0 1\nN\n5 5 5 5 0 1 0 1\nN\nN\n",
-                "test.bsp:3: the wall's two end points are equal\n"},
-        Refusal{"TooDeep", chainOfDepth(maxBspDepth + 1),
-                "test.bsp:" + std::to_string(maxBspDepth + 1) + ": tree deeper than " +
-                    std::to_string(maxBspDepth) + " levels\n"},
-        // A line is read in pieces of 1023 characters: the rest of a longer
-        // line is read as the next line.
-        Refusal{"LongLineReadInPieces", "0 0 1 0 0 1 0 1" + std::string(1100, ' ') + "\nN\nN\n",
-                "test.bsp:1: fewer than eight numbers (x1 y1 x2 y2 nx ny u1 u2)\n"}),
+    testing::Values(Refusal{"Empty", "", "Error reading file\n"},
+                    Refusal{"EndsAfterFrontSubtree", "0 0 1 0 0 1 0 1\nN\n", "Error reading file\n"},
+                    Refusal{"FewerThanEightNumbers", "0 0 1 0 0 1 0\nN\nN\n",
+                            "test.bsp:1: fewer than eight numbers (x1 y1 x2 y2 nx ny u1 u2)\n"},
+                    Refusal{"GarbageInANumber", "0 0 1 0 0 1x 0 1\nN\nN\n", "test.bsp:1: not a number\n"},
+                    Refusal{"RealWhereAnIntegerBelongs", "0 0 1.5 0 0 1 0 1\nN\nN\n",
+                            "test.bsp:1: not a number\n"},
+                    Refusal{"LowerCaseN", "n\n", "test.bsp:1: not a number\n"},
+                    Refusal{"BlankBeforeN", " N\n", "test.bsp:1: not a number\n"},
+                    Refusal{"IntegerOutOfRange", "0 0 2147483648 0 0 1 0 1\nN\nN\n",
+                            "test.bsp:1: integer outside the 32-bit range\n"},
+                    Refusal{"NotANumberTexture", "0 0 1 0 0 1 nan 1\nN\nN\n",
+                            "test.bsp:1: texture coordinate is not a finite number\n"},
+                    Refusal{"InfiniteTexture", "0 0 1 0 0 1 0 -inf\nN\nN\n",
+                            "test.bsp:1: texture coordinate is not a finite number\n"},
+                    Refusal{"ZeroNormal", "0 0 1 0 0 0 0 1\nN\nN\n", "test.bsp:1: normal is (0, 0)\n"},
+                    Refusal{"EqualEndPointsInBackSubtree", "0 0 1 0 0 1 0 1\nN\n5 5 5 5 0 1 0 1\nN\nN\n",
+                            "test.bsp:3: the wall's two end points are equal\n"},
+                    Refusal{"TooDeep", chainOfDepth(maxBspDepth + 1),
+                            "test.bsp:" + std::to_string(maxBspDepth + 1) + ": tree deeper than " +
+                                std::to_string(maxBspDepth) + " levels\n"},
+                    // A line is read in pieces of 1023 characters: the rest of a longer
+                    // line is read as the next line.
+                    Refusal{"LongLineReadInPieces", "0 0 1 0 0 1 0 1" + std::string(1100, ' ') + "\nN\nN\n",
+                            "test.bsp:1: fewer than eight numbers (x1 y1 x2 y2 nx ny u1 u2)\n"}),
     fixture::CaseName());
 
 TEST(BspReader, DeepestAllowedTreeReadsWithoutRecursion)
@@ -153,4 +152,4 @@ TEST(BspReader, DeepestAllowedTreeReadsWithoutRecursion)
     EXPECT_TRUE(r.ok) << r.error;
 }
 
-}  // namespace
+}   // namespace

@@ -167,19 +167,18 @@ TEST_P(ResetExit, EndsWithItsMessageAndCode)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ResetExit,
-    testing::Values(
-        Exit{"NoFont", [] { unlink("Cour14.fnt"); }, 1, "^Unable to find font!\n$", ""},
-        Exit{"NoRobotFile", [] { unlink("gegner.dat"); }, 3, "^$", "Could not open gegner.dat\n"},
-        Exit{"BadRobotFile", [] { fixture::writeFile("gegner.dat", "1\n0\n"); }, 3,
-             "^gegner.dat:2: waypoint count 0 is not in 1..65536\n$", ""},
-        Exit{"NoLevel", [] { unlink("test.bsp"); }, 1, "^Could not open BSP-File\n$", ""},
-        Exit{"ShortLevel", [] { fixture::writeFile("test.bsp", "0 0 1 0 0 1 0 1\nN\n"); }, 1,
-             "^Error reading file\n$", ""},
-        Exit{"NoTexture", [] { unlink("wall.bmp"); }, 1, "^wall.bmp: .+\n$", ""},
-        Exit{"TrueColourTexture", [] { fixture::writeBitmap("wall.bmp", 800, 500, 24); }, 1,
-             "^wall.bmp: has 24 bits per pixel, needs 8\n$", ""},
-        Exit{"SmallTexture", [] { fixture::writeBitmap("wall.bmp", 799, 500); }, 1,
-             "^wall.bmp: is 799x500, smaller than 800x500\n$", ""}),
+    testing::Values(Exit{"NoFont", [] { unlink("Cour14.fnt"); }, 1, "^Unable to find font!\n$", ""},
+                    Exit{"NoRobotFile", [] { unlink("gegner.dat"); }, 3, "^$", "Could not open gegner.dat\n"},
+                    Exit{"BadRobotFile", [] { fixture::writeFile("gegner.dat", "1\n0\n"); }, 3,
+                         "^gegner.dat:2: waypoint count 0 is not in 1..65536\n$", ""},
+                    Exit{"NoLevel", [] { unlink("test.bsp"); }, 1, "^Could not open BSP-File\n$", ""},
+                    Exit{"ShortLevel", [] { fixture::writeFile("test.bsp", "0 0 1 0 0 1 0 1\nN\n"); }, 1,
+                         "^Error reading file\n$", ""},
+                    Exit{"NoTexture", [] { unlink("wall.bmp"); }, 1, "^wall.bmp: .+\n$", ""},
+                    Exit{"TrueColourTexture", [] { fixture::writeBitmap("wall.bmp", 800, 500, 24); }, 1,
+                         "^wall.bmp: has 24 bits per pixel, needs 8\n$", ""},
+                    Exit{"SmallTexture", [] { fixture::writeBitmap("wall.bmp", 799, 500); }, 1,
+                         "^wall.bmp: is 799x500, smaller than 800x500\n$", ""}),
     fixture::CaseName());
 
 TEST(ResetDirectAccess, RefusesAFrameThatCannotBeWritten)
@@ -192,4 +191,4 @@ TEST(ResetDirectAccess, RefusesAFrameThatCannotBeWritten)
                 "^This program requires a linear access surface\n$");
 }
 
-}  // namespace
+}   // namespace

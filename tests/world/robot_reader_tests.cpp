@@ -118,9 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"HugeRing", "1\n\n70000\n", "gegner.dat:3: waypoint count 70000 is not in 1..65536\n"},
         Refusal{"Truncated", "2\n1\n1 2 3 4 5 6\n1\n1 2 3\n",
                 "gegner.dat:5: file ends where the waypoint's six numbers should be\n"},
-        Refusal{"NotANumber", "1\n1\n1 2 x 4 5 6\n", "gegner.dat:3: not a number where the waypoint's six numbers should be\n"},
-        Refusal{"OutOfRange", "1\n1\n1 2 3 4 5 99999999999\n",
-                "gegner.dat:3: number outside the 32-bit range where the waypoint's six numbers should be\n"}),
+        Refusal{"NotANumber", "1\n1\n1 2 x 4 5 6\n",
+                "gegner.dat:3: not a number where the waypoint's six numbers should be\n"},
+        Refusal{
+            "OutOfRange", "1\n1\n1 2 3 4 5 99999999999\n",
+            "gegner.dat:3: number outside the 32-bit range where the waypoint's six numbers should be\n"}),
     fixture::CaseName());
 
-}  // namespace
+}   // namespace

@@ -35,7 +35,9 @@ constexpr double watchRange = 320;      // places farther than this are not wort
 constexpr int32_t never = -1000000;
 constexpr int32_t lostTurns = 45;
 constexpr int32_t stalemateTurns = 120;
-constexpr int32_t lookoutLimit = 150;     // turns of looking about in one place   // a fight this long with no shot: close in   // a robot out of view this long is looked for afresh
+constexpr int32_t lookoutLimit =
+    150;   // turns of looking about in one place   // a fight this long with no shot: close in   // a robot
+           // out of view this long is looked for afresh
 
 struct Segment {
     double x1, y1, x2, y2;

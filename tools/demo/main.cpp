@@ -153,7 +153,9 @@ bool parseArguments(int argc, char** argv, Options* o, std::string* problem)
         }
         bool known = false;
         for (const auto& [name, target] : {std::pair<const char*, std::string*>{"--record", &o->record},
-                                           {"--play", &o->play}, {"--trace", &o->trace}, {"--data", &o->data}}) {
+                                           {"--play", &o->play},
+                                           {"--trace", &o->trace},
+                                           {"--data", &o->data}}) {
             const int taken = takeValue(word, name, argc, argv, &i, target);
             if (taken < 0) {
                 *problem = std::string(name) + " needs a value";
@@ -169,7 +171,8 @@ bool parseArguments(int argc, char** argv, Options* o, std::string* problem)
     if (o->help || o->version)
         return true;
     if (o->record.empty() == o->play.empty()) {
-        *problem = o->record.empty() ? "give --record FILE or --play FILE" : "--record and --play exclude each other";
+        *problem = o->record.empty() ? "give --record FILE or --play FILE"
+                                     : "--record and --play exclude each other";
         return false;
     }
     return true;
@@ -201,7 +204,7 @@ std::string recordingHeader()
            "; one line per run of equal turns\n";
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -232,7 +235,8 @@ int main(int argc, char** argv)
         ScriptParse parsed = parseScript(text);
         if (!parsed.ok) {
             const std::string name = o.play == "-" ? "<stdin>" : o.play;
-            std::fprintf(stderr, "skeleton-demo: %s:%d: %s\n", name.c_str(), parsed.errorLine, parsed.error.c_str());
+            std::fprintf(stderr, "skeleton-demo: %s:%d: %s\n", name.c_str(), parsed.errorLine,
+                         parsed.error.c_str());
             return exitUsage;
         }
         setup.script = std::move(parsed.script);

@@ -13,7 +13,8 @@ bool writeAt(int fd, const std::string& text, off_t offset)
 {
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t wrote = pwrite(fd, text.data() + done, text.size() - done, offset + static_cast<off_t>(done));
+        const ssize_t wrote =
+            pwrite(fd, text.data() + done, text.size() - done, offset + static_cast<off_t>(done));
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote <= 0)
@@ -34,7 +35,7 @@ std::string failure(const ScriptRecording& recording)
     return recording.path + ": cannot write the recording: " + std::strerror(errno != 0 ? errno : EIO);
 }
 
-}  // namespace
+}   // namespace
 
 bool openRecording(ScriptRecording* recording, const std::string& path, const std::string& header,
                    std::string* error)

@@ -30,11 +30,11 @@ constexpr int32_t heldKeys[] = {72, 80, 75, 77, 57};
 struct Session {
     DemoSetup* setup = nullptr;
     int32_t turn = 0;
-    ScriptLine pending;                 // record: this turn's input so far
-    size_t cursor = 0;                  // play: the script line of this turn
+    ScriptLine pending;   // record: this turn's input so far
+    size_t cursor = 0;    // play: the script line of this turn
     int64_t firstTurn = 1;
-    std::vector<int32_t> held;          // play: the keys the script holds now
-    bool quitting = false;              // Esc has reached the game
+    std::vector<int32_t> held;   // play: the keys the script holds now
+    bool quitting = false;       // Esc has reached the game
     bool outputFailed = false;
 };
 
@@ -159,7 +159,7 @@ void playInAWindow()
         setDisplayMode(mode, 1, 2, 1);
 }
 
-}  // namespace
+}   // namespace
 
 int32_t runDemo(DemoSetup& setup, int32_t argc, const char* const* argv)
 {

@@ -26,10 +26,9 @@ constexpr int exitUsage = 64;        // bad options or a malformed script
 constexpr int exitNoInput = 66;      // the script or the data folder cannot be read
 constexpr int exitCantCreate = 73;   // a trace or shot file cannot be written
 
-const char* const usageText =
-    "usage: skeleton-replay [--data DIR] [--ms-per-turn MS] [--trace FILE]\n"
-    "                       [--shot TURN=FILE.png]... [--timedemo] SCRIPT\n"
-    "Try 'skeleton-replay --help' for more.\n";
+const char* const usageText = "usage: skeleton-replay [--data DIR] [--ms-per-turn MS] [--trace FILE]\n"
+                              "                       [--shot TURN=FILE.png]... [--timedemo] SCRIPT\n"
+                              "Try 'skeleton-replay --help' for more.\n";
 
 const char* const helpText = R"(NAME
     skeleton-replay - run the game headless from a script of keys
@@ -279,7 +278,7 @@ struct Replay {
     int64_t firstTurn = 1;
     std::FILE* trace = nullptr;
     std::string tracePath;
-    std::vector<Shot> shots;          // sorted by turn
+    std::vector<Shot> shots;   // sorted by turn
     size_t nextShot = 0;
     int32_t lastTurn = 0;
     std::chrono::steady_clock::time_point started, finished;
@@ -317,10 +316,12 @@ void observeTurn(int32_t turn)
         if (std::fputs(line.c_str(), replay.trace) < 0)
             failOutput(replay.tracePath + ": cannot write the trace");
     }
-    for (; replay.nextShot < replay.shots.size() && replay.shots[replay.nextShot].turn <= turn; ++replay.nextShot) {
+    for (; replay.nextShot < replay.shots.size() && replay.shots[replay.nextShot].turn <= turn;
+         ++replay.nextShot) {
         const Shot& shot = replay.shots[replay.nextShot];
         std::string error;
-        if (shot.turn == turn && !writePalettePng(shot.path, headless::frame(), headless::displayPalette(), &error))
+        if (shot.turn == turn &&
+            !writePalettePng(shot.path, headless::frame(), headless::displayPalette(), &error))
             failOutput(error);
     }
 }
@@ -351,7 +352,7 @@ int runReplay(const Options& o)
     return result == 0 && shotsMissing ? exitCantCreate : result;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -387,12 +388,14 @@ int main(int argc, char** argv)
     }
     if (!parsed.ok) {
         const std::string name = o.script == "-" ? "<stdin>" : o.script;
-        std::fprintf(stderr, "skeleton-replay: %s:%d: %s\n", name.c_str(), parsed.errorLine, parsed.error.c_str());
+        std::fprintf(stderr, "skeleton-replay: %s:%d: %s\n", name.c_str(), parsed.errorLine,
+                     parsed.error.c_str());
         return exitUsage;
     }
     if (static_cast<int64_t>(o.msPerTurn) * parsed.script.totalTurns > INT32_MAX) {
-        std::fputs("skeleton-replay: the virtual clock would pass 2147483647 ms; use fewer turns or a smaller MS\n",
-                   stderr);
+        std::fputs(
+            "skeleton-replay: the virtual clock would pass 2147483647 ms; use fewer turns or a smaller MS\n",
+            stderr);
         return exitUsage;
     }
     if (o.timedemo && (!o.trace.empty() || !o.shots.empty())) {
@@ -404,7 +407,8 @@ int main(int argc, char** argv)
     const std::string start = currentDirectory();
     for (Shot& shot : o.shots)
         shot.path = fromStartDirectory(shot.path, start);
-    std::stable_sort(o.shots.begin(), o.shots.end(), [](const Shot& a, const Shot& b) { return a.turn < b.turn; });
+    std::stable_sort(o.shots.begin(), o.shots.end(),
+                     [](const Shot& a, const Shot& b) { return a.turn < b.turn; });
     replay.shots = o.shots;
     if (!o.data.empty() && chdir(o.data.c_str()) != 0) {
         std::fprintf(stderr, "skeleton-replay: %s: cannot enter the data directory\n", o.data.c_str());

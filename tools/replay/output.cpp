@@ -21,7 +21,7 @@ std::string jsonNumber(double value)
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 uint64_t hashFrame(const DrawTarget& target)
 {

@@ -8,21 +8,13 @@ namespace {
 struct KeyToken {
     const char* word;
     int32_t code;
-    bool press;      // delivered once as a key-down event, else held
+    bool press;   // delivered once as a key-down event, else held
 };
 
 // Held keys are set-1 scan codes, presses character codes.
 constexpr KeyToken keyTokens[] = {
-    {"up", 72, false},
-    {"down", 80, false},
-    {"left", 75, false},
-    {"right", 77, false},
-    {"fire", 57, false},
-    {"+enter", 13, true},
-    {"+esc", 27, true},
-    {"+c", 99, true},
-    {"+g", 103, true},
-    {"+t", 116, true},
+    {"up", 72, false},    {"down", 80, false}, {"left", 75, false}, {"right", 77, false}, {"fire", 57, false},
+    {"+enter", 13, true}, {"+esc", 27, true},  {"+c", 99, true},    {"+g", 103, true},    {"+t", 116, true},
 };
 constexpr std::string_view modeSwitchToken = "+altenter";
 
@@ -136,7 +128,7 @@ bool parseScriptLine(std::string_view line, int32_t lineNumber, ScriptParse* res
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 ScriptParse parseScript(std::string_view text)
 {
@@ -170,7 +162,9 @@ ScriptParse readScript(std::FILE* in, bool* readFailed)
         size_t at = 0;
         while (at < got) {
             const void* newline = std::memchr(block.data() + at, '\n', got - at);
-            const size_t end = newline != nullptr ? static_cast<size_t>(static_cast<const char*>(newline) - block.data()) : got;
+            const size_t end = newline != nullptr
+                                   ? static_cast<size_t>(static_cast<const char*>(newline) - block.data())
+                                   : got;
             line.append(block.data() + at, end - at);
             if (line.size() > maxScriptLineBytes) {
                 parseScriptLine(line, lineNumber + 1, &result);   // refuses it as too long

@@ -11,10 +11,10 @@
 // switch) come once, at the start of the first of them.
 struct ScriptLine {
     int32_t turns = 0;
-    std::vector<int32_t> held;       // set-1 scan codes
-    std::vector<int32_t> presses;    // character codes, in script order
-    bool modeSwitch = false;         // +altenter
-    int32_t lineNumber = 0;          // where it stands in the text
+    std::vector<int32_t> held;      // set-1 scan codes
+    std::vector<int32_t> presses;   // character codes, in script order
+    bool modeSwitch = false;        // +altenter
+    int32_t lineNumber = 0;         // where it stands in the text
 };
 
 struct Script {

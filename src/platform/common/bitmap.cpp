@@ -6,14 +6,14 @@
 #include <string>
 
 #include "platform/assets.h"
-#include "platform/datafile.h"
 #include "platform/common/softkit.h"
+#include "platform/datafile.h"
 
 namespace {
 
 constexpr int32_t bitmapCannotOpen = 10;   // error codes for takeLastError
 constexpr int32_t bitmapUnreadable = 11;
-constexpr int64_t largestSide = 16384;     // wider or taller bitmaps are refused
+constexpr int64_t largestSide = 16384;   // wider or taller bitmaps are refused
 // And larger ones: a compressed file of a few bytes may claim any size, and
 // would cost its full size in memory twice over.
 constexpr int64_t largestArea = int64_t{4096} * 4096;
@@ -24,12 +24,18 @@ constexpr uint32_t compressionRle8 = 1;
 const char* compressionName(uint32_t compression)
 {
     switch (compression) {
-    case 2: return "RLE4";
-    case 3: return "bit fields";
-    case 4: return "JPEG";
-    case 5: return "PNG";
-    case 6: return "alpha bit fields";
-    default: return "unknown";
+    case 2:
+        return "RLE4";
+    case 3:
+        return "bit fields";
+    case 4:
+        return "JPEG";
+    case 5:
+        return "PNG";
+    case 6:
+        return "alpha bit fields";
+    default:
+        return "unknown";
     }
 }
 
@@ -40,8 +46,8 @@ struct BmpHeader {
     int32_t bitsPerPixel = 0;
     uint32_t compression = 0;
     uint32_t pixelOffset = 0;
-    int64_t paletteEnd = 0;    // where the colours the header claims end
-    int64_t colours = 0;       // colours claimed (0: as many as the bits hold)
+    int64_t paletteEnd = 0;   // where the colours the header claims end
+    int64_t colours = 0;      // colours claimed (0: as many as the bits hold)
 };
 
 uint32_t read16(const uint8_t* p)
@@ -80,8 +86,8 @@ bool readHeader(SDL_RWops* file, BmpHeader& header)
         header.compression = infoSize >= 20 ? read32(bytes + 30) : 0;
         header.colours = infoSize >= 36 ? read32(bytes + 46) : 0;
     }
-    const int64_t colours = header.colours != 0 || header.bitsPerPixel > 8 ? header.colours
-                                                                           : int64_t{1} << header.bitsPerPixel;
+    const int64_t colours =
+        header.colours != 0 || header.bitsPerPixel > 8 ? header.colours : int64_t{1} << header.bitsPerPixel;
     header.paletteEnd = 14 + int64_t{infoSize} + colours * colourSize;
     return true;
 }
@@ -101,7 +107,8 @@ std::string headerFault(const BmpHeader& header, int64_t fileSize)
         return "unsupported bits per pixel";
     // An 8-bit bitmap is stored plain or run-length coded by bytes; SDL's
     // loader would read any other coding as plain pixels.
-    if (header.bitsPerPixel == 8 && header.compression != compressionNone && header.compression != compressionRle8)
+    if (header.bitsPerPixel == 8 && header.compression != compressionNone &&
+        header.compression != compressionRle8)
         return "8-bit bitmap with compression " + std::to_string(header.compression) + " (" +
                compressionName(header.compression) + "); only none (0) or RLE8 (1) is read";
     if (header.bitsPerPixel <= 8 &&
@@ -148,7 +155,7 @@ Bitmap* copySurface(SDL_Surface* surface, int32_t withPalette)
     return bitmap;
 }
 
-}  // namespace
+}   // namespace
 
 Bitmap* loadBitmapFile(const char* name, int32_t withPalette)
 {

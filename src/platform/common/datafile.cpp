@@ -25,7 +25,7 @@ const char* whatItIs(mode_t mode)
     return "is not a regular file";
 }
 
-}  // namespace
+}   // namespace
 
 std::FILE* openDataFile(const char* name, const char* mode, std::string* fault)
 {

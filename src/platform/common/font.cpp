@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int32_t fontCannotOpen = 20;      // error codes for takeLastError
+constexpr int32_t fontCannotOpen = 20;   // error codes for takeLastError
 constexpr int32_t fontUnreadable = 21;
-constexpr int32_t scalablePixelsPerEm = 12; // size for outline fonts, which carry no strike
-constexpr int32_t largestGlyph = 256;       // wider or taller bitmaps are refused
+constexpr int32_t scalablePixelsPerEm = 12;   // size for outline fonts, which carry no strike
+constexpr int32_t largestGlyph = 256;         // wider or taller bitmaps are refused
 
 constexpr size_t largestFontFile = 16u << 20;   // far above any bitmap font
 
@@ -100,7 +100,8 @@ void renderGlyphs(FT_Face face, Font& font)
             ++font.glyphCount;
     }
     font.ascent = static_cast<int32_t>(face->size->metrics.ascender >> 6);
-    font.cellHeight = static_cast<int32_t>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
+    font.cellHeight =
+        static_cast<int32_t>((face->size->metrics.ascender - face->size->metrics.descender) >> 6);
 }
 
 Font* fail(int32_t code, const std::string& text)
@@ -126,7 +127,7 @@ void drawGlyph(const DrawTarget& target, const Glyph& glyph, int64_t left, int64
     }
 }
 
-}  // namespace
+}   // namespace
 
 Font* loadFontFile(const char* name)
 {
@@ -140,7 +141,8 @@ Font* loadFontFile(const char* name)
     if (FT_Init_FreeType(&library) != 0)
         return fail(fontUnreadable, "cannot start the font library");
     FT_Face face = nullptr;
-    const FT_Error error = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
+    const FT_Error error =
+        FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face);
     Font* font = nullptr;
     if (error != 0)
         fail(fontUnreadable, "not a readable font file");

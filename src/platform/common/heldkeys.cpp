@@ -5,7 +5,7 @@ namespace {
 
 HeldKeySource source = nullptr;
 
-}  // namespace
+}   // namespace
 
 void setHeldKeySource(HeldKeySource newSource)
 {

@@ -39,7 +39,7 @@ bool writeRows(PngWriter& out, std::FILE* file, const DrawTarget& target, const 
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool writePalettePng(std::FILE* file, const DrawTarget& target, const uint8_t* palette)
 {

@@ -18,7 +18,7 @@ std::FILE* refuse(std::FILE* file, const char* name, const std::string& fault, b
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 std::FILE* openSampleFile(const char* name, int64_t* size, bool report)
 {

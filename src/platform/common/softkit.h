@@ -11,15 +11,15 @@
 struct Font;
 
 struct SoftKit {
-    DrawTarget target;               // what the game draws into
-    std::vector<uint8_t> buffer;     // the frame's bytes
-    uint8_t storedPalette[256 * 4] = {};   // storePalette writes here (B, G, R, x)
-    uint8_t displayPalette[256 * 4] = {};  // in effect on the shown frame
-    bool paletteApplied = false;     // applyPalette since the last latch
+    DrawTarget target;                      // what the game draws into
+    std::vector<uint8_t> buffer;            // the frame's bytes
+    uint8_t storedPalette[256 * 4] = {};    // storePalette writes here (B, G, R, x)
+    uint8_t displayPalette[256 * 4] = {};   // in effect on the shown frame
+    bool paletteApplied = false;            // applyPalette since the last latch
     int32_t drawColor = 0;
     int32_t clearColor = 0;
-    int32_t directAccess = 1;        // what directAccessType reports
-    Font* font = nullptr;            // selected by selectFont
+    int32_t directAccess = 1;   // what directAccessType reports
+    Font* font = nullptr;       // selected by selectFont
     int32_t lastError = 0;
     std::string lastErrorText;
 };

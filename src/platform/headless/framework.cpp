@@ -10,8 +10,8 @@
 #include "platform/common/heldkeys.h"
 #include "platform/common/softkit.h"
 #include "platform/exit.h"
-#include "platform/framework.h"
 #include "platform/frame.h"
+#include "platform/framework.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/record.h"
 
@@ -68,7 +68,7 @@ void deliverPresses(const headless::TurnInput& input)
             handlers.keyDown(InputEvent{static_cast<uint32_t>(code)});
 }
 
-}  // namespace
+}   // namespace
 
 namespace headless {
 
@@ -95,11 +95,26 @@ void reset(const Config& config)
     resetSoundHandles();
 }
 
-void setTurnFeeder(TurnFeeder feeder) { state().feeder = std::move(feeder); }
-void setTurnObserver(TurnObserver observer) { state().observer = std::move(observer); }
-void setMsPerTurn(int32_t msPerTurn) { state().msPerTurn = msPerTurn; }
-void useRealClock(bool realClock) { state().realClock = realClock; }
-void setClock(int32_t milliseconds) { state().clock = milliseconds; }
+void setTurnFeeder(TurnFeeder feeder)
+{
+    state().feeder = std::move(feeder);
+}
+void setTurnObserver(TurnObserver observer)
+{
+    state().observer = std::move(observer);
+}
+void setMsPerTurn(int32_t msPerTurn)
+{
+    state().msPerTurn = msPerTurn;
+}
+void useRealClock(bool realClock)
+{
+    state().realClock = realClock;
+}
+void setClock(int32_t milliseconds)
+{
+    state().clock = milliseconds;
+}
 
 void setHeldKeys(const std::vector<int32_t>& scanCodes)
 {
@@ -133,23 +148,50 @@ void runTurn(const TurnInput& input)
         h.observer(h.turn);
 }
 
-int32_t currentTurn() { return state().turn; }
-int32_t shownFrames() { return state().shown; }
-const DrawTarget& frame() { return softKit().target; }
-const uint8_t* displayPalette() { return softKit().displayPalette; }
-bool windowed() { return state().windowed; }
-const std::vector<std::string>& callLog() { return state().log; }
-void clearCallLog() { state().log.clear(); }
+int32_t currentTurn()
+{
+    return state().turn;
+}
+int32_t shownFrames()
+{
+    return state().shown;
+}
+const DrawTarget& frame()
+{
+    return softKit().target;
+}
+const uint8_t* displayPalette()
+{
+    return softKit().displayPalette;
+}
+bool windowed()
+{
+    return state().windowed;
+}
+const std::vector<std::string>& callLog()
+{
+    return state().log;
+}
+void clearCallLog()
+{
+    state().log.clear();
+}
 
-void recordCall(const std::string& entry) { state().log.push_back(entry); }
-bool shouldFail(const char* call) { return state().config.failSoundCall == call; }
+void recordCall(const std::string& entry)
+{
+    state().log.push_back(entry);
+}
+bool shouldFail(const char* call)
+{
+    return state().config.failSoundCall == call;
+}
 
-}  // namespace headless
+}   // namespace headless
 
 void setDisplayDrivers(const DriverOptions& o)
 {
-    record("setDisplayDrivers", o.directDrivers, o.directDraw, o.vga, o.vgaModeX, o.vbe, o.linear,
-           o.vbeAf, o.fullScreenDib, o.openGl, o.unused, o.colourDepths);
+    record("setDisplayDrivers", o.directDrivers, o.directDraw, o.vga, o.vgaModeX, o.vbe, o.linear, o.vbeAf,
+           o.fullScreenDib, o.openGl, o.unused, o.colourDepths);
 }
 
 DrawTarget* const* startFramework(const char*)
@@ -163,8 +205,16 @@ DrawTarget* const* startFramework(const char*)
     return &h.current;
 }
 
-void setDrawHandler(void (*handler)()) { record("setDrawHandler"); state().handlers.draw = handler; }
-void setUpdateHandler(void (*handler)()) { record("setUpdateHandler"); state().handlers.update = handler; }
+void setDrawHandler(void (*handler)())
+{
+    record("setDrawHandler");
+    state().handlers.draw = handler;
+}
+void setUpdateHandler(void (*handler)())
+{
+    record("setUpdateHandler");
+    state().handlers.update = handler;
+}
 
 void setKeyDownHandler(void (*handler)(const InputEvent&))
 {

@@ -13,19 +13,19 @@ namespace headless {
 
 // Failures to simulate, for tests of start-up and reset.
 struct Config {
-    bool failStart = false;          // startFramework returns none
-    bool noDisplayMode = false;      // findDisplayMode finds no 640x480x8 mode
-    bool failSetMode = false;        // setDisplayMode fails
-    bool noDirectAccess = false;     // directAccessType reports 0
-    std::string failSoundCall;       // the first sound call of this name returns 0
+    bool failStart = false;        // startFramework returns none
+    bool noDisplayMode = false;    // findDisplayMode finds no 640x480x8 mode
+    bool failSetMode = false;      // setDisplayMode fails
+    bool noDirectAccess = false;   // directAccessType reports 0
+    std::string failSoundCall;     // the first sound call of this name returns 0
 };
 
 // The input of one loop turn.
 struct TurnInput {
-    std::vector<int32_t> presses;    // character codes for the key-down handler, in order
-    std::vector<int32_t> held;       // set-1 scan codes held during the turn
-    bool modeSwitch = false;         // switch full screen <-> window before the presses
-    bool suspend = false;            // the full-screen game loses the screen for this turn
+    std::vector<int32_t> presses;   // character codes for the key-down handler, in order
+    std::vector<int32_t> held;      // set-1 scan codes held during the turn
+    bool modeSwitch = false;        // switch full screen <-> window before the presses
+    bool suspend = false;           // the full-screen game loses the screen for this turn
 };
 
 // Returns false to end the loop before this turn (end of script).
@@ -63,4 +63,4 @@ bool windowed();
 const std::vector<std::string>& callLog();
 void clearCallLog();
 
-}  // namespace headless
+}   // namespace headless

@@ -22,4 +22,4 @@ std::string describeCall(const char* name, Args... args)
     return entry;
 }
 
-}  // namespace headless
+}   // namespace headless

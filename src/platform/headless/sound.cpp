@@ -7,7 +7,6 @@
 #include "platform/headless/record.h"
 #include "platform/sound.h"
 
-
 namespace {
 
 SoundHandle nextHandle = 1;
@@ -20,18 +19,33 @@ bool call(const char* name, Args... args)
     return !headless::shouldFail(name);
 }
 
-}  // namespace
+}   // namespace
 
 void headless::resetSoundHandles()
 {
     nextHandle = 1;
 }
 
-int32_t soundStartup() { return call("soundStartup") ? 1 : 0; }
-int32_t soundSetOption(int32_t option, int32_t value) { return call("soundSetOption", option, value) ? 1 : 0; }
-int32_t soundInit() { return call("soundInit") ? 1 : 0; }
-int32_t soundStartBackgroundPlay(int32_t rate) { return call("soundStartBackgroundPlay", rate) ? 1 : 0; }
-int32_t soundOpenChannels(int32_t count) { return call("soundOpenChannels", count) ? 1 : 0; }
+int32_t soundStartup()
+{
+    return call("soundStartup") ? 1 : 0;
+}
+int32_t soundSetOption(int32_t option, int32_t value)
+{
+    return call("soundSetOption", option, value) ? 1 : 0;
+}
+int32_t soundInit()
+{
+    return call("soundInit") ? 1 : 0;
+}
+int32_t soundStartBackgroundPlay(int32_t rate)
+{
+    return call("soundStartBackgroundPlay", rate) ? 1 : 0;
+}
+int32_t soundOpenChannels(int32_t count)
+{
+    return call("soundOpenChannels", count) ? 1 : 0;
+}
 
 int32_t soundSetAutoEffectChannels(int32_t first, int32_t count)
 {
@@ -63,6 +77,15 @@ SoundHandle soundPlaySample(SoundHandle sample, int32_t channel, int32_t priorit
     return nextHandle++;
 }
 
-int32_t soundStopSample(SoundHandle play) { return call("soundStopSample", play) ? 1 : 0; }
-int32_t soundStopBackgroundPlay() { return call("soundStopBackgroundPlay") ? 1 : 0; }
-int32_t soundClose() { return call("soundClose") ? 1 : 0; }
+int32_t soundStopSample(SoundHandle play)
+{
+    return call("soundStopSample", play) ? 1 : 0;
+}
+int32_t soundStopBackgroundPlay()
+{
+    return call("soundStopBackgroundPlay") ? 1 : 0;
+}
+int32_t soundClose()
+{
+    return call("soundClose") ? 1 : 0;
+}

@@ -59,15 +59,15 @@ bool windowManagerRuns(Display* display, Window root)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool told = x.getWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                                          &after, &data) == Success &&
+    const bool told = x.getWindowProperty(display, root, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                          &count, &after, &data) == Success &&
                       type == XA_WINDOW && count == 1;
     if (data != nullptr)
         x.free(data);
     return told;
 }
 
-}  // namespace
+}   // namespace
 
 bool fillScreenWithoutWindowManager(SDL_Window* window)
 {

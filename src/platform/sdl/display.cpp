@@ -75,8 +75,9 @@ void streamRow(const uint8_t* in, int32_t width, const uint32_t* table, int32_t 
     int32_t x = 0;
     if (scale == 1) {
         for (; x + 4 <= width; x += 4) {
-            const __m128i pixels = _mm_set_epi32(static_cast<int>(table[in[x + 3]]), static_cast<int>(table[in[x + 2]]),
-                                                 static_cast<int>(table[in[x + 1]]), static_cast<int>(table[in[x]]));
+            const __m128i pixels =
+                _mm_set_epi32(static_cast<int>(table[in[x + 3]]), static_cast<int>(table[in[x + 2]]),
+                              static_cast<int>(table[in[x + 1]]), static_cast<int>(table[in[x]]));
             _mm_stream_si128(reinterpret_cast<__m128i*>(row + x * 4), pixels);
         }
     } else {
@@ -114,7 +115,7 @@ bool convertStreaming(const uint8_t*, int32_t, int32_t, int32_t, const uint32_t*
 }
 #endif
 
-}  // namespace
+}   // namespace
 
 void convertScaled(const uint8_t* source, int32_t sourcePitch, int32_t width, int32_t height,
                    const uint32_t* table, int32_t scale, uint8_t* destination, int32_t destinationPitch)

@@ -34,11 +34,11 @@ void convertScaled(const uint8_t* source, int32_t sourcePitch, int32_t width, in
 // row shown, and width/height how many.
 struct FramePlacement {
     int32_t scale = 1;
-    int32_t left = 0;          // output pixel of the frame's first shown column
+    int32_t left = 0;   // output pixel of the frame's first shown column
     int32_t top = 0;
     int32_t sourceLeft = 0;
     int32_t sourceTop = 0;
-    int32_t width = 0;         // frame columns and rows shown
+    int32_t width = 0;   // frame columns and rows shown
     int32_t height = 0;
 };
 FramePlacement placeFrame(int32_t outputWidth, int32_t outputHeight);

@@ -29,11 +29,11 @@ namespace {
 
 const auto programStart = std::chrono::steady_clock::now();
 
-constexpr int32_t theMode = 1;          // the one display mode: 640x480x8
-constexpr int32_t startError = 1;       // error codes for takeLastError
+constexpr int32_t theMode = 1;      // the one display mode: 640x480x8
+constexpr int32_t startError = 1;   // error codes for takeLastError
 constexpr int32_t modeError = 2;
-constexpr Uint32 maximiseGraceMs = 500; // maximise events this soon after a switch are its echo
-constexpr Uint32 fitWindowMs = 2000;    // how long after a switch the window manager may add decorations
+constexpr Uint32 maximiseGraceMs = 500;   // maximise events this soon after a switch are its echo
+constexpr Uint32 fitWindowMs = 2000;      // how long after a switch the window manager may add decorations
 // Decorations assumed until the window manager tells them (it does not
 // while the window is full screen): a title bar and thin borders.
 constexpr int32_t guessedBorderWidth = 8;
@@ -43,18 +43,18 @@ struct Sdl {
     DriverOptions options;
     std::string title;
     FrameworkHandlers handlers;
-    DrawTarget* current = nullptr;     // what startFramework's reference points to
+    DrawTarget* current = nullptr;   // what startFramework's reference points to
     bool started = false;
     SDL_Window* window = nullptr;
     bool fullScreen = false;
-    bool bordersKnown = false;         // window decorations, known once windowed
+    bool bordersKnown = false;   // window decorations, known once windowed
     int32_t borderWidth = guessedBorderWidth;
     int32_t borderHeight = guessedBorderHeight;
-    Uint32 lastSwitch = 0;             // SDL ticks of the last full screen <-> window switch
-    bool fitting = false;              // the window's size still follows its decorations
-    bool filling = false;              // full screen still to be carried out without a window manager
+    Uint32 lastSwitch = 0;   // SDL ticks of the last full screen <-> window switch
+    bool fitting = false;    // the window's size still follows its decorations
+    bool filling = false;    // full screen still to be carried out without a window manager
     bool loopEnding = false;
-    bool suspended = false;            // the suspend handler said not to wait
+    bool suspended = false;   // the suspend handler said not to wait
 };
 
 Sdl& sdl()
@@ -142,7 +142,8 @@ void fillScreen()
     Sdl& s = sdl();
     if (!s.filling)
         return;
-    if (!s.fullScreen || SDL_GetTicks() - s.lastSwitch > fitWindowMs || fillScreenWithoutWindowManager(s.window))
+    if (!s.fullScreen || SDL_GetTicks() - s.lastSwitch > fitWindowMs ||
+        fillScreenWithoutWindowManager(s.window))
         s.filling = false;
 }
 
@@ -245,8 +246,13 @@ void confirmExit()
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
     };
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, s.window,
-                                 "Confirm Exit", "Are you sure you want to quit?", 2, buttons, nullptr};
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                                 s.window,
+                                 "Confirm Exit",
+                                 "Are you sure you want to quit?",
+                                 2,
+                                 buttons,
+                                 nullptr};
     int choice = 0;
     // Without a box to ask, the request to close stands.
     if (SDL_ShowMessageBox(&box, &choice) != 0 || choice == 1)
@@ -388,18 +394,42 @@ bool onlyOffscreen()
            (wanted == nullptr || SDL_strcasecmp(wanted, "offscreen") != 0);
 }
 
-}  // namespace
+}   // namespace
 
 // --- Inner state for tests ------------------------------------------------------
 
-SDL_Window* sdlWindow() { return sdl().window; }
-SDL_Renderer* sdlRenderer() { return presenterRenderer(); }
-SDL_Surface* sdlWindowSurface() { return presenterSurface(); }
-bool sdlFullScreen() { return sdl().fullScreen; }
-const char* sdlPacingName() { return presenterPacingName(); }
-const char* sdlDisplayPath() { return presenterDescription(); }
-void sdlKeepRendererAlways(bool always) { keepRendererAlways(always); }
-const PresentTimes& sdlPresentTimes() { return presenterTimes(); }
+SDL_Window* sdlWindow()
+{
+    return sdl().window;
+}
+SDL_Renderer* sdlRenderer()
+{
+    return presenterRenderer();
+}
+SDL_Surface* sdlWindowSurface()
+{
+    return presenterSurface();
+}
+bool sdlFullScreen()
+{
+    return sdl().fullScreen;
+}
+const char* sdlPacingName()
+{
+    return presenterPacingName();
+}
+const char* sdlDisplayPath()
+{
+    return presenterDescription();
+}
+void sdlKeepRendererAlways(bool always)
+{
+    keepRendererAlways(always);
+}
+const PresentTimes& sdlPresentTimes()
+{
+    return presenterTimes();
+}
 
 // --- The framework ---------------------------------------------------------------
 
@@ -428,13 +458,34 @@ DrawTarget* const* startFramework(const char* title)
     return &s.current;
 }
 
-void setDrawHandler(void (*handler)()) { sdl().handlers.draw = handler; }
-void setUpdateHandler(void (*handler)()) { sdl().handlers.update = handler; }
-void setKeyDownHandler(void (*handler)(const InputEvent&)) { sdl().handlers.keyDown = handler; }
-void setMouseDownHandler(void (*handler)(const InputEvent&)) { sdl().handlers.mouseDown = handler; }
-void setModeSwitchHandler(void (*handler)(int32_t, int32_t)) { sdl().handlers.modeSwitch = handler; }
-void setSuspendHandler(int32_t (*handler)(int32_t)) { sdl().handlers.suspend = handler; }
-void setActivateHandler(void (*handler)(int32_t)) { sdl().handlers.activate = handler; }
+void setDrawHandler(void (*handler)())
+{
+    sdl().handlers.draw = handler;
+}
+void setUpdateHandler(void (*handler)())
+{
+    sdl().handlers.update = handler;
+}
+void setKeyDownHandler(void (*handler)(const InputEvent&))
+{
+    sdl().handlers.keyDown = handler;
+}
+void setMouseDownHandler(void (*handler)(const InputEvent&))
+{
+    sdl().handlers.mouseDown = handler;
+}
+void setModeSwitchHandler(void (*handler)(int32_t, int32_t))
+{
+    sdl().handlers.modeSwitch = handler;
+}
+void setSuspendHandler(int32_t (*handler)(int32_t))
+{
+    sdl().handlers.suspend = handler;
+}
+void setActivateHandler(void (*handler)(int32_t))
+{
+    sdl().handlers.activate = handler;
+}
 
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
 {

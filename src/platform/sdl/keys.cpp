@@ -13,6 +13,8 @@ struct ScanCodePair {
 // The keys a PC keyboard reports in scan code set 1. The keypad digits
 // share their codes with the arrows and the navigation block, as on a PC
 // keyboard with Num Lock off, so either cluster walks.
+// The table keeps the keyboard's rows.
+// clang-format off
 constexpr ScanCodePair scanCodes[] = {
     {SDL_SCANCODE_ESCAPE, 1},
     {SDL_SCANCODE_1, 2}, {SDL_SCANCODE_2, 3}, {SDL_SCANCODE_3, 4}, {SDL_SCANCODE_4, 5},
@@ -49,6 +51,7 @@ constexpr ScanCodePair scanCodes[] = {
     {SDL_SCANCODE_DELETE, 83}, {SDL_SCANCODE_KP_PERIOD, 83},
     {SDL_SCANCODE_F11, 87}, {SDL_SCANCODE_F12, 88},
 };
+// clang-format on
 
 struct CharacterPair {
     SDL_Keycode key;
@@ -57,11 +60,10 @@ struct CharacterPair {
 
 // Keys whose character is not their own symbol.
 constexpr CharacterPair specialCharacters[] = {
-    {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27},
-    {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
+    {SDLK_RETURN, 13}, {SDLK_KP_ENTER, 13}, {SDLK_ESCAPE, 27}, {SDLK_BACKSPACE, 8}, {SDLK_TAB, 9},
 };
 
-}  // namespace
+}   // namespace
 
 int32_t set1ScanCode(SDL_Scancode scancode)
 {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int32_t warmUpPresents = 10;  // presents before the vsync measurement
+constexpr int32_t warmUpPresents = 10;   // presents before the vsync measurement
 constexpr int32_t measuredPresents = 31;
 constexpr int64_t nanosecondsPerSecond = 1'000'000'000;
 constexpr int64_t retracePeriodNs = nanosecondsPerSecond / 60;
@@ -26,16 +26,16 @@ enum class Pacing { measuring, vsync, timer };
 struct Presenter {
     SDL_Window* window = nullptr;
     bool allowAccelerated = true;
-    bool rendererAlways = false;        // keep even a renderer that rasterises in software
+    bool rendererAlways = false;   // keep even a renderer that rasterises in software
     // The GPU way: the frame as a texture, scaled by the renderer.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     // The software way: straight into the window's surface.
     bool intoWindow = false;
-    SDL_Surface* surface = nullptr;     // the one the borders were painted in
+    SDL_Surface* surface = nullptr;   // the one the borders were painted in
     int32_t surfaceWidth = 0;
     int32_t surfaceHeight = 0;
-    bool wholeWindowStale = true;       // borders to paint and the whole window to send
+    bool wholeWindowStale = true;   // borders to paint and the whole window to send
     std::string description;
     bool coloursStale = true;
     uint32_t colours[256] = {};
@@ -44,7 +44,7 @@ struct Presenter {
     int32_t intervalCount = 0;
     double intervals[measuredPresents] = {};
     int64_t lastPresent = 0;
-    int64_t nextTick = 0;               // monotonic clock of the next 1/60 s tick, in ns
+    int64_t nextTick = 0;   // monotonic clock of the next 1/60 s tick, in ns
     PresentTimes times;
 };
 
@@ -267,13 +267,14 @@ void presentIntoWindow(const DrawTarget& frame, const uint8_t* palette, bool wai
         // Black around the frame; painted once, as nothing else draws there.
         const uint32_t black = surface->format->Amask;
         for (int32_t y = 0; y < surface->h; ++y)
-            SDL_memset4(static_cast<uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch,
+            SDL_memset4(static_cast<uint8_t*>(surface->pixels) +
+                            static_cast<std::ptrdiff_t>(y) * surface->pitch,
                         black, static_cast<size_t>(surface->w));
     }
     uint8_t* origin = static_cast<uint8_t*>(surface->pixels) +
                       static_cast<std::ptrdiff_t>(place.top) * surface->pitch + place.left * 4;
-    const uint8_t* source = frame.pixels + static_cast<std::ptrdiff_t>(place.sourceTop) * frame.bytesPerLine +
-                            place.sourceLeft;
+    const uint8_t* source =
+        frame.pixels + static_cast<std::ptrdiff_t>(place.sourceTop) * frame.bytesPerLine + place.sourceLeft;
     convertScaled(source, frame.bytesPerLine, place.width, place.height, p.colours, place.scale, origin,
                   surface->pitch);
     if (SDL_MUSTLOCK(surface))
@@ -292,7 +293,7 @@ void presentIntoWindow(const DrawTarget& frame, const uint8_t* palette, bool wai
     p.times.presentMs += msSince(presentStart);
 }
 
-}  // namespace
+}   // namespace
 
 bool openPresenter(SDL_Window* window, bool allowAccelerated)
 {
@@ -391,19 +392,37 @@ PresenterEvent presenterEvent(const SDL_Event& event)
     return PresenterEvent::notMine;
 }
 
-void keepRendererAlways(bool always) { presenter().rendererAlways = always; }
+void keepRendererAlways(bool always)
+{
+    presenter().rendererAlways = always;
+}
 
-SDL_Renderer* presenterRenderer() { return presenter().renderer; }
-SDL_Surface* presenterSurface() { return presenter().intoWindow ? SDL_GetWindowSurface(presenter().window) : nullptr; }
-const char* presenterDescription() { return presenter().description.c_str(); }
-const PresentTimes& presenterTimes() { return presenter().times; }
+SDL_Renderer* presenterRenderer()
+{
+    return presenter().renderer;
+}
+SDL_Surface* presenterSurface()
+{
+    return presenter().intoWindow ? SDL_GetWindowSurface(presenter().window) : nullptr;
+}
+const char* presenterDescription()
+{
+    return presenter().description.c_str();
+}
+const PresentTimes& presenterTimes()
+{
+    return presenter().times;
+}
 
 const char* presenterPacingName()
 {
     switch (presenter().pacing) {
-    case Pacing::measuring: return "measuring";
-    case Pacing::vsync: return "vsync";
-    case Pacing::timer: return "timer";
+    case Pacing::measuring:
+        return "measuring";
+    case Pacing::vsync:
+        return "vsync";
+    case Pacing::timer:
+        return "timer";
     }
     return "timer";
 }

@@ -50,8 +50,8 @@ const char* presenterDescription();
 // Processor time of the presents so far, for the benchmark.
 struct PresentTimes {
     int64_t frames = 0;
-    double convertMs = 0;    // palette conversion (and scaling)
-    double presentMs = 0;    // handing the picture to the display
-    double waitMs = 0;       // the frame timer's wait, asleep
+    double convertMs = 0;   // palette conversion (and scaling)
+    double presentMs = 0;   // handing the picture to the display
+    double waitMs = 0;      // the frame timer's wait, asleep
 };
 const PresentTimes& presenterTimes();

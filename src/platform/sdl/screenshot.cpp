@@ -69,7 +69,7 @@ std::string expandHome(const std::string& value, const std::string& home)
 // mkdir -p: every missing folder of the path, made in order.
 bool makeFolders(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (!part.empty() && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
             return false;
@@ -86,7 +86,7 @@ bool makeFolders(const std::string& path)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 std::string picturesDirFromUserDirs(const std::string& text, const std::string& home)
 {
@@ -192,8 +192,8 @@ void takeScreenshot()
     static int32_t counter = 0;
     std::string error;
     const SoftKit& kit = softKit();
-    const std::string path =
-        saveScreenshot(picturesFolder(currentPicturesEnvironment()), kit.target, kit.displayPalette, &counter, &error);
+    const std::string path = saveScreenshot(picturesFolder(currentPicturesEnvironment()), kit.target,
+                                            kit.displayPalette, &counter, &error);
     if (path.empty()) {
         std::fprintf(stderr, "skeleton: screenshot not saved: %s\n", error.c_str());
         std::fflush(stderr);

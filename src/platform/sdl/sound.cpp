@@ -32,23 +32,23 @@ struct Converted {
 };
 
 struct Sample {
-    std::string path;                  // read again for a play at a new rate
-    std::vector<uint8_t> raw;          // unsigned 8-bit mono, 128 = silence; only until converted
+    std::string path;           // read again for a play at a new rate
+    std::vector<uint8_t> raw;   // unsigned 8-bit mono, 128 = silence; only until converted
     bool loop = false;
     std::map<int32_t, std::unique_ptr<Converted>> byRate;
 };
 
 struct Channel {
-    SoundHandle play = 0;              // the play on this channel, 0 = none
+    SoundHandle play = 0;   // the play on this channel, 0 = none
 };
 
 struct Sound {
     bool started = false;
-    bool open = false;                 // the audio device is open
+    bool open = false;   // the audio device is open
     bool background = false;
     int32_t bufferMs = 150;
     int32_t blocks = 4;
-    int32_t pollingRate = 0;           // kept for the record; SDL's thread mixes by itself
+    int32_t pollingRate = 0;   // kept for the record; SDL's thread mixes by itself
     int deviceRate = 0;
     Uint16 deviceFormat = 0;
     int deviceChannels = 0;
@@ -145,7 +145,8 @@ bool convertSample(const std::vector<uint8_t>& raw, int32_t rate, std::vector<ui
     bool ok = true;
     for (size_t at = 0; ok && at < raw.size(); at += conversionBlock) {
         const size_t length = std::min(conversionBlock, raw.size() - at);
-        ok = SDL_AudioStreamPut(stream, raw.data() + at, static_cast<int>(length)) == 0 && drainStream(stream, out);
+        ok = SDL_AudioStreamPut(stream, raw.data() + at, static_cast<int>(length)) == 0 &&
+             drainStream(stream, out);
     }
     ok = ok && SDL_AudioStreamFlush(stream) == 0 && drainStream(stream, out);
     SDL_FreeAudioStream(stream);
@@ -195,15 +196,20 @@ void surroundEffect(int, void* stream, int length, void*)
 {
     const Sound& s = sound();
     switch (s.deviceFormat) {
-    case AUDIO_S16SYS: invertRight<Sint16>(stream, length, s.deviceChannels); break;
-    case AUDIO_S32SYS: invertRight<Sint32>(stream, length, s.deviceChannels); break;
+    case AUDIO_S16SYS:
+        invertRight<Sint16>(stream, length, s.deviceChannels);
+        break;
+    case AUDIO_S32SYS:
+        invertRight<Sint32>(stream, length, s.deviceChannels);
+        break;
     case AUDIO_F32SYS: {
         float* samples = static_cast<float*>(stream);
         for (int i = 1; i < length / 4; i += s.deviceChannels)
             samples[i] = -samples[i];
         break;
     }
-    default: break;   // 8-bit devices: no inversion
+    default:
+        break;   // 8-bit devices: no inversion
     }
 }
 
@@ -235,7 +241,8 @@ int pickChannel(int32_t channel)
     for (int i = s.autoFirst; i < s.autoFirst + s.autoCount; ++i) {
         if (Mix_Playing(i) == 0)
             return i;
-        if (oldest < 0 || s.channels[static_cast<size_t>(i)].play < s.channels[static_cast<size_t>(oldest)].play)
+        if (oldest < 0 ||
+            s.channels[static_cast<size_t>(i)].play < s.channels[static_cast<size_t>(oldest)].play)
             oldest = i;
     }
     return oldest;
@@ -249,7 +256,7 @@ SoundHandle nextPlayHandle()
     return s.lastPlay;
 }
 
-}  // namespace
+}   // namespace
 
 int32_t soundStartup()
 {
@@ -339,8 +346,8 @@ SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
     return static_cast<SoundHandle>(s.samples.size());
 }
 
-SoundHandle soundPlaySample(SoundHandle sampleHandle, int32_t channel, int32_t, int32_t rate,
-                            int32_t volume, int32_t panning)
+SoundHandle soundPlaySample(SoundHandle sampleHandle, int32_t channel, int32_t, int32_t rate, int32_t volume,
+                            int32_t panning)
 {
     Sound& s = sound();
     Sample* sample = findSample(sampleHandle);

@@ -14,38 +14,36 @@
 
 namespace {
 
-constexpr int32_t pixelsPerEm = 12;       // 12 px em: a 7 x 14 cell with DejaVu Sans Mono
-constexpr int32_t resolution = 96;        // dots per inch written to the header
+constexpr int32_t pixelsPerEm = 12;   // 12 px em: a 7 x 14 cell with DejaVu Sans Mono
+constexpr int32_t resolution = 96;    // dots per inch written to the header
 constexpr int32_t firstChar = 32;
 constexpr int32_t lastChar = 255;
-constexpr int32_t defaultChar = 127;      // drawn as a hollow box; stands in for the rest
+constexpr int32_t defaultChar = 127;   // drawn as a hollow box; stands in for the rest
 constexpr int32_t breakChar = 32;
-constexpr int32_t headerSize = 118;       // the 2.0 header, up to dfReserved
-constexpr int32_t charEntrySize = 4;      // 2-byte width, 2-byte offset
+constexpr int32_t headerSize = 118;    // the 2.0 header, up to dfReserved
+constexpr int32_t charEntrySize = 4;   // 2-byte width, 2-byte offset
 constexpr char faceName[] = "DejaVu Sans Mono";
 constexpr char copyright[] = "(c) 2003 Bitstream, Inc. DejaVu changes are public domain.";
 static_assert(sizeof copyright <= 60, "dfCopyright holds 60 characters");
 
-constexpr char usage[] =
-    "usage: skeleton-fontgen [--sample FILE.png] SOURCE.ttf OUT.fnt\n"
-    "\n"
-    "Renders the outline font SOURCE.ttf at 12 pixels per em, hinted and\n"
-    "monochrome, into OUT.fnt: a Windows 2.x (version 0x0200) raster font with a\n"
-    "monospace cell of about 7 x 14 pixels, 1 bit per pixel, characters 32-255 in\n"
-    "the Windows-1252 code page; characters the source lacks (and 127) show a\n"
-    "hollow box, the default character.\n"
-    "\n"
-    "  --sample FILE.png  load OUT.fnt back through FreeType and draw a sample\n"
-    "                     of its characters into FILE.png (scaled 4x) to look at\n"
-    "  --help             show this text\n"
-    "  --version          show the version\n";
+constexpr char usage[] = "usage: skeleton-fontgen [--sample FILE.png] SOURCE.ttf OUT.fnt\n"
+                         "\n"
+                         "Renders the outline font SOURCE.ttf at 12 pixels per em, hinted and\n"
+                         "monochrome, into OUT.fnt: a Windows 2.x (version 0x0200) raster font with a\n"
+                         "monospace cell of about 7 x 14 pixels, 1 bit per pixel, characters 32-255 in\n"
+                         "the Windows-1252 code page; characters the source lacks (and 127) show a\n"
+                         "hollow box, the default character.\n"
+                         "\n"
+                         "  --sample FILE.png  load OUT.fnt back through FreeType and draw a sample\n"
+                         "                     of its characters into FILE.png (scaled 4x) to look at\n"
+                         "  --help             show this text\n"
+                         "  --version          show the version\n";
 
 // Windows-1252 codes 0x80..0x9f; 0 where the code page leaves a hole.
 constexpr uint16_t cp1252High[32] = {
-    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
-    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017d, 0,
-    0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178,
+    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178,
 };
 
 uint32_t unicodeOf(int32_t code)
@@ -193,39 +191,39 @@ void appendColumns(std::vector<uint8_t>& out, const Cell& cell, const CellMetric
 }
 
 // The header fields, at their offsets in the 2.0 layout.
-void writeHeader(std::vector<uint8_t>& out, const CellMetrics& m, int32_t bitsOffset,
-                 int32_t faceOffset, int32_t widthBytes)
+void writeHeader(std::vector<uint8_t>& out, const CellMetrics& m, int32_t bitsOffset, int32_t faceOffset,
+                 int32_t widthBytes)
 {
-    put16(out, 0, 0x0200);                          // dfVersion
-    put32(out, 2, static_cast<int32_t>(out.size()));  // dfSize
-    std::memcpy(out.data() + 6, copyright, sizeof copyright);  // dfCopyright[60]
-    put16(out, 66, 0);                              // dfType: raster
-    put16(out, 68, pixelsPerEm * 72 / resolution);  // dfPoints
-    put16(out, 70, resolution);                     // dfVertRes
-    put16(out, 72, resolution);                     // dfHorizRes
-    put16(out, 74, m.ascent);                       // dfAscent
-    put16(out, 76, m.height - pixelsPerEm);         // dfInternalLeading
-    put16(out, 78, 0);                              // dfExternalLeading
-    put8(out, 80, 0);                               // dfItalic
-    put8(out, 81, 0);                               // dfUnderline
-    put8(out, 82, 0);                               // dfStrikeOut
-    put16(out, 83, 400);                            // dfWeight: normal
-    put8(out, 85, 0);                               // dfCharSet: ANSI (Windows-1252)
-    put16(out, 86, m.width);                        // dfPixWidth: fixed pitch
-    put16(out, 88, m.height);                       // dfPixHeight
-    put8(out, 90, 0x30);                            // dfPitchAndFamily: modern, fixed pitch
-    put16(out, 91, m.width);                        // dfAvgWidth
-    put16(out, 93, m.width);                        // dfMaxWidth
-    put8(out, 95, firstChar);                       // dfFirstChar
-    put8(out, 96, lastChar);                        // dfLastChar
-    put8(out, 97, defaultChar - firstChar);         // dfDefaultChar, from dfFirstChar
-    put8(out, 98, breakChar - firstChar);           // dfBreakChar, from dfFirstChar
-    put16(out, 99, widthBytes);                     // dfWidthBytes
-    put32(out, 101, 0);                             // dfDevice: none
-    put32(out, 105, faceOffset);                    // dfFace
-    put32(out, 109, 0);                             // dfBitsPointer: set by a loader
-    put32(out, 113, bitsOffset);                    // dfBitsOffset
-    put8(out, 117, 0);                              // dfReserved
+    put16(out, 0, 0x0200);                                      // dfVersion
+    put32(out, 2, static_cast<int32_t>(out.size()));            // dfSize
+    std::memcpy(out.data() + 6, copyright, sizeof copyright);   // dfCopyright[60]
+    put16(out, 66, 0);                                          // dfType: raster
+    put16(out, 68, pixelsPerEm * 72 / resolution);              // dfPoints
+    put16(out, 70, resolution);                                 // dfVertRes
+    put16(out, 72, resolution);                                 // dfHorizRes
+    put16(out, 74, m.ascent);                                   // dfAscent
+    put16(out, 76, m.height - pixelsPerEm);                     // dfInternalLeading
+    put16(out, 78, 0);                                          // dfExternalLeading
+    put8(out, 80, 0);                                           // dfItalic
+    put8(out, 81, 0);                                           // dfUnderline
+    put8(out, 82, 0);                                           // dfStrikeOut
+    put16(out, 83, 400);                                        // dfWeight: normal
+    put8(out, 85, 0);                                           // dfCharSet: ANSI (Windows-1252)
+    put16(out, 86, m.width);                                    // dfPixWidth: fixed pitch
+    put16(out, 88, m.height);                                   // dfPixHeight
+    put8(out, 90, 0x30);                                        // dfPitchAndFamily: modern, fixed pitch
+    put16(out, 91, m.width);                                    // dfAvgWidth
+    put16(out, 93, m.width);                                    // dfMaxWidth
+    put8(out, 95, firstChar);                                   // dfFirstChar
+    put8(out, 96, lastChar);                                    // dfLastChar
+    put8(out, 97, defaultChar - firstChar);                     // dfDefaultChar, from dfFirstChar
+    put8(out, 98, breakChar - firstChar);                       // dfBreakChar, from dfFirstChar
+    put16(out, 99, widthBytes);                                 // dfWidthBytes
+    put32(out, 101, 0);                                         // dfDevice: none
+    put32(out, 105, faceOffset);                                // dfFace
+    put32(out, 109, 0);                                         // dfBitsPointer: set by a loader
+    put32(out, 113, bitsOffset);                                // dfBitsOffset
+    put8(out, 117, 0);                                          // dfReserved
 }
 
 // Header, char table (one entry per character and a sentinel that points to
@@ -325,8 +323,8 @@ bool writeSample(FT_Library library, const char* fntName, const char* pngName)
                     }
             }
     }
-    std::printf("%s: driver %s, family \"%s\", strike %dx%d, %ld glyphs\n", fntName,
-                FT_Get_Font_Format(face), face->family_name, cellW, cellH, face->num_glyphs);
+    std::printf("%s: driver %s, family \"%s\", strike %dx%d, %ld glyphs\n", fntName, FT_Get_Font_Format(face),
+                face->family_name, cellW, cellH, face->num_glyphs);
     FT_Done_Face(face);
     return writeGreyPng(pngName, grey, width, height);
 }
@@ -365,7 +363,7 @@ int generate(const char* sourceName, const char* outName, const char* sampleName
     return status;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
