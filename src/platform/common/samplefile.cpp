@@ -39,3 +39,16 @@ std::FILE* openSampleFile(const char* name, int64_t* size, bool report)
                       report);
     return file;
 }
+
+bool readSampleFile(const char* name, bool report, std::vector<uint8_t>* raw)
+{
+    int64_t size = 0;
+    std::FILE* file = openSampleFile(name, &size, report);
+    if (file == nullptr)
+        return false;
+    raw->assign(static_cast<size_t>(size), 0);
+    const size_t got = std::fread(raw->data(), 1, raw->size(), file);
+    std::fclose(file);
+    raw->resize(got);
+    return !raw->empty();
+}

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 constexpr int64_t largestSampleBytes = int64_t{32} << 20;
 
@@ -13,3 +14,7 @@ constexpr int64_t largestSampleBytes = int64_t{32} << 20;
 // file, empty, too large) gives null with one line on the error stream
 // naming it, when `report` is set.
 std::FILE* openSampleFile(const char* name, int64_t* size, bool report);
+
+// The whole sample file, read in one piece of its own size; false, with
+// `raw` empty, when it cannot be taken (reported as openSampleFile does).
+bool readSampleFile(const char* name, bool report, std::vector<uint8_t>* raw);

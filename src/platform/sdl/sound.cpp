@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/common/samplefile.h"
+#include "platform/common/soundchannels.h"
 #include "platform/sound.h"
 
 namespace {
 
-constexpr int32_t maxChannels = 256;
 constexpr int32_t maxVolume = 64;
 constexpr int32_t maxPanning = 64;
 // The most a sample may take once converted (well below SDL's int lengths),
@@ -38,10 +38,6 @@ struct Sample {
     std::map<int32_t, std::unique_ptr<Converted>> byRate;
 };
 
-struct Channel {
-    SoundHandle play = 0;   // the play on this channel, 0 = none
-};
-
 struct Sound {
     bool started = false;
     bool open = false;   // the audio device is open
@@ -52,11 +48,8 @@ struct Sound {
     int deviceRate = 0;
     Uint16 deviceFormat = 0;
     int deviceChannels = 0;
-    int32_t autoFirst = 0;
-    int32_t autoCount = 0;
     std::vector<std::unique_ptr<Sample>> samples;   // handle = index + 1
-    std::vector<Channel> channels;
-    SoundHandle lastPlay = 0;
+    SoundChannels table;
 };
 
 Sound& sound()
@@ -82,20 +75,6 @@ Sample* findSample(SoundHandle handle)
     if (handle == 0 || handle > s.samples.size())
         return nullptr;
     return s.samples[handle - 1].get();
-}
-
-// The whole sample file, read in one piece of its own size.
-bool readSample(const char* name, bool report, std::vector<uint8_t>* raw)
-{
-    int64_t size = 0;
-    std::FILE* file = openSampleFile(name, &size, report);
-    if (file == nullptr)
-        return false;
-    raw->assign(static_cast<size_t>(size), 0);
-    const size_t got = std::fread(raw->data(), 1, raw->size(), file);
-    std::fclose(file);
-    raw->resize(got);
-    return !raw->empty();
 }
 
 // The device bytes a sample of `frames` frames at `rate` becomes, with room
@@ -165,7 +144,7 @@ Mix_Chunk* chunkAt(Sample& sample, int32_t rate)
     const auto found = sample.byRate.find(rate);
     if (found != sample.byRate.end())
         return &found->second->chunk;
-    if (sample.raw.empty() && !readSample(sample.path.c_str(), false, &sample.raw))
+    if (sample.raw.empty() && !readSampleFile(sample.path.c_str(), false, &sample.raw))
         return nullptr;
     auto converted = std::make_unique<Converted>();
     const bool ok = convertSample(sample.raw, rate, converted->data);
@@ -213,6 +192,11 @@ void surroundEffect(int, void* stream, int length, void*)
     }
 }
 
+bool mixerPlaying(int channel)
+{
+    return Mix_Playing(channel) != 0;
+}
+
 // Panning -64..64 as left/right gains of 0..255; the centre plays both at full.
 void setPanning(int channel, int32_t panning)
 {
@@ -226,34 +210,6 @@ void setPanning(int channel, int32_t panning)
     const int left = pan <= 0 ? 255 : 255 * (maxPanning - pan) / maxPanning;
     const int right = pan >= 0 ? 255 : 255 * (maxPanning + pan) / maxPanning;
     Mix_SetPanning(channel, static_cast<Uint8>(left), static_cast<Uint8>(right));
-}
-
-// The channel for a play: a numbered one, or for 65535 a free automatic
-// channel, else the automatic channel that has played longest (the oldest
-// handle: SDL_mixer's own oldest-in-group counts whole milliseconds and
-// picks the youngest of a tie). -1: none.
-int pickChannel(int32_t channel)
-{
-    const Sound& s = sound();
-    if (channel != anyEffectChannel)
-        return channel >= 0 && channel < static_cast<int32_t>(s.channels.size()) ? channel : -1;
-    int oldest = -1;
-    for (int i = s.autoFirst; i < s.autoFirst + s.autoCount; ++i) {
-        if (Mix_Playing(i) == 0)
-            return i;
-        if (oldest < 0 ||
-            s.channels[static_cast<size_t>(i)].play < s.channels[static_cast<size_t>(oldest)].play)
-            oldest = i;
-    }
-    return oldest;
-}
-
-SoundHandle nextPlayHandle()
-{
-    Sound& s = sound();
-    if (++s.lastPlay == 0)
-        ++s.lastPlay;
-    return s.lastPlay;
 }
 
 }   // namespace
@@ -312,24 +268,16 @@ int32_t soundStartBackgroundPlay(int32_t rate)
 int32_t soundOpenChannels(int32_t count)
 {
     Sound& s = sound();
-    if (!s.open || count <= 0 || count > maxChannels)
+    if (!s.open || !openSoundChannels(s.table, count))
         return 0;
     Mix_AllocateChannels(count);
-    s.channels.assign(static_cast<size_t>(count), Channel{});
-    s.autoFirst = 0;
-    s.autoCount = 0;
     return 1;
 }
 
 int32_t soundSetAutoEffectChannels(int32_t first, int32_t count)
 {
     Sound& s = sound();
-    const int32_t channels = static_cast<int32_t>(s.channels.size());
-    if (!s.open || first < 0 || count <= 0 || count > channels - first)
-        return 0;
-    s.autoFirst = first;
-    s.autoCount = count;
-    return 1;
+    return s.open && setAutoEffectChannels(s.table, first, count) ? 1 : 0;
 }
 
 SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
@@ -338,7 +286,7 @@ SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
     if (!s.open || name == nullptr || type != soundRawUnsigned8Mono)
         return 0;
     auto sample = std::make_unique<Sample>();
-    if (!readSample(name, true, &sample->raw))
+    if (!readSampleFile(name, true, &sample->raw))
         return 0;
     sample->path = name;
     sample->loop = loop == 1;
@@ -353,7 +301,7 @@ SoundHandle soundPlaySample(SoundHandle sampleHandle, int32_t channel, int32_t, 
     Sample* sample = findSample(sampleHandle);
     if (!s.open || sample == nullptr || rate <= 0 || volume < 0 || volume > maxVolume)
         return 0;
-    const int target = pickChannel(channel);
+    const int target = pickSoundChannel(s.table, channel, mixerPlaying);
     if (target < 0)
         return 0;
     Mix_Chunk* chunk = chunkAt(*sample, rate);
@@ -366,29 +314,21 @@ SoundHandle soundPlaySample(SoundHandle sampleHandle, int32_t channel, int32_t, 
     setPanning(target, panning);
     // SDL_mixer 2.6 loops -1 without end (it counts down only positive loops).
     if (Mix_PlayChannel(target, chunk, sample->loop ? -1 : 0) < 0) {
-        s.channels[static_cast<size_t>(target)].play = 0;
+        s.table.channels[static_cast<size_t>(target)].play = 0;
         return 0;
     }
-    const SoundHandle play = nextPlayHandle();
-    s.channels[static_cast<size_t>(target)].play = play;
-    return play;
+    return startPlayOn(s.table, target);
 }
 
 int32_t soundStopSample(SoundHandle play)
 {
     Sound& s = sound();
-    if (!s.open || play == 0)
+    const int channel = s.open ? releasePlay(s.table, play) : -1;
+    if (channel < 0)
         return 0;
-    for (size_t i = 0; i < s.channels.size(); ++i) {
-        if (s.channels[i].play != play)
-            continue;
-        s.channels[i].play = 0;
-        const int channel = static_cast<int>(i);
-        const bool playing = Mix_Playing(channel) != 0;
-        Mix_HaltChannel(channel);
-        return playing ? 1 : 0;
-    }
-    return 0;   // never played, stopped already, or its channel went to a newer play
+    const bool playing = Mix_Playing(channel) != 0;
+    Mix_HaltChannel(channel);
+    return playing ? 1 : 0;
 }
 
 int32_t soundStopBackgroundPlay()
@@ -397,8 +337,7 @@ int32_t soundStopBackgroundPlay()
     if (!s.open || !s.background)
         return 0;
     Mix_HaltChannel(-1);
-    for (Channel& channel : s.channels)
-        channel.play = 0;
+    releaseAllPlays(s.table);
     s.background = false;
     return 1;
 }
@@ -413,10 +352,10 @@ int32_t soundClose()
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     const int32_t bufferMs = s.bufferMs;
     const int32_t blocks = s.blocks;
-    const SoundHandle lastPlay = s.lastPlay;
+    const SoundHandle lastPlay = s.table.lastPlay;
     s = Sound{};
     s.bufferMs = bufferMs;
     s.blocks = blocks;
-    s.lastPlay = lastPlay;   // play handles stay unique over the whole run
+    s.table.lastPlay = lastPlay;   // play handles stay unique over the whole run
     return 1;
 }

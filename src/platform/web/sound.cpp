@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/common/samplefile.h"
+#include "platform/common/soundchannels.h"
 #include "platform/sound.h"
 #include "platform/web/webinternal.h"
 
@@ -15,14 +17,9 @@ namespace {
 constexpr int32_t optionBufferMs = 3;
 constexpr int32_t optionBlocks = 4;
 constexpr int32_t rawUnsigned8Mono = 1;
-constexpr int32_t maxChannels = 256;
 constexpr int32_t maxVolume = 64;
 constexpr int32_t maxPanning = 64;
 constexpr int32_t sampleRate = 22050;   // the rate the buffers are made at; each play sets its own
-
-struct Channel {
-    SoundHandle play = 0;   // the play on this channel, 0 = none
-};
 
 struct Sound {
     bool started = false;
@@ -30,11 +27,8 @@ struct Sound {
     bool background = false;
     int32_t bufferMs = 150;
     int32_t blocks = 4;
-    int32_t autoFirst = 0;
-    int32_t autoCount = 0;
     std::vector<bool> looping;   // per sample handle - 1
-    std::vector<Channel> channels;
-    SoundHandle lastPlay = 0;
+    SoundChannels table;
 };
 
 Sound& sound()
@@ -132,44 +126,9 @@ EM_JS(void, audioStop, (int32_t channel), {
 });
 // clang-format on
 
-// The channel for a play: a numbered one, or for 65535 a free automatic
-// channel, else the automatic channel that has played longest. -1: none.
-int pickChannel(int32_t channel)
+bool contextPlaying(int channel)
 {
-    const Sound& s = sound();
-    if (channel != anyEffectChannel)
-        return channel >= 0 && channel < static_cast<int32_t>(s.channels.size()) ? channel : -1;
-    int oldest = -1;
-    for (int i = s.autoFirst; i < s.autoFirst + s.autoCount; ++i) {
-        if (audioPlaying(i) == 0)
-            return i;
-        if (oldest < 0 ||
-            s.channels[static_cast<size_t>(i)].play < s.channels[static_cast<size_t>(oldest)].play)
-            oldest = i;
-    }
-    return oldest;
-}
-
-SoundHandle nextPlayHandle()
-{
-    Sound& s = sound();
-    if (++s.lastPlay == 0)
-        ++s.lastPlay;
-    return s.lastPlay;
-}
-
-bool readWholeFile(const char* name, std::vector<uint8_t>* bytes)
-{
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr)
-        return false;
-    uint8_t block[4096];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, file)) > 0)
-        bytes->insert(bytes->end(), block, block + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    return !failed;
+    return audioPlaying(channel) != 0;
 }
 
 }   // namespace
@@ -217,25 +176,18 @@ int32_t soundStartBackgroundPlay(int32_t rate)
 int32_t soundOpenChannels(int32_t count)
 {
     Sound& s = sound();
-    if (!s.open || count <= 0 || count > maxChannels)
+    const size_t before = s.table.channels.size();
+    if (!s.open || !openSoundChannels(s.table, count))
         return 0;
-    for (size_t i = 0; i < s.channels.size(); ++i)
+    for (size_t i = 0; i < before; ++i)
         audioStop(static_cast<int32_t>(i));
-    s.channels.assign(static_cast<size_t>(count), Channel{});
-    s.autoFirst = 0;
-    s.autoCount = 0;
     return 1;
 }
 
 int32_t soundSetAutoEffectChannels(int32_t first, int32_t count)
 {
     Sound& s = sound();
-    const int32_t channels = static_cast<int32_t>(s.channels.size());
-    if (!s.open || first < 0 || count <= 0 || count > channels - first)
-        return 0;
-    s.autoFirst = first;
-    s.autoCount = count;
-    return 1;
+    return s.open && setAutoEffectChannels(s.table, first, count) ? 1 : 0;
 }
 
 SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
@@ -244,7 +196,7 @@ SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
     if (!s.open || name == nullptr || type != rawUnsigned8Mono)
         return 0;
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(name, &bytes) || bytes.empty())
+    if (!readSampleFile(name, true, &bytes))
         return 0;
     const int32_t handle = audioAddSample(bytes.data(), static_cast<int32_t>(bytes.size()), sampleRate);
     s.looping.push_back(loop == 1);
@@ -257,7 +209,7 @@ SoundHandle soundPlaySample(SoundHandle sample, int32_t channel, int32_t, int32_
     Sound& s = sound();
     if (!s.open || sample == 0 || sample > s.looping.size() || rate <= 0 || volume < 0 || volume > maxVolume)
         return 0;
-    const int target = pickChannel(channel);
+    const int target = pickSoundChannel(s.table, channel, contextPlaying);
     if (target < 0)
         return 0;
     const bool surround = panning == surroundPanning;
@@ -265,26 +217,18 @@ SoundHandle soundPlaySample(SoundHandle sample, int32_t channel, int32_t, int32_
     audioPlay(target, static_cast<int32_t>(sample), s.looping[sample - 1] ? 1 : 0,
               static_cast<double>(rate) / sampleRate, static_cast<double>(volume) / maxVolume,
               static_cast<double>(pan) / maxPanning, surround ? 1 : 0);
-    const SoundHandle play = nextPlayHandle();
-    s.channels[static_cast<size_t>(target)].play = play;
-    return play;
+    return startPlayOn(s.table, target);
 }
 
 int32_t soundStopSample(SoundHandle play)
 {
     Sound& s = sound();
-    if (!s.open || play == 0)
+    const int channel = s.open ? releasePlay(s.table, play) : -1;
+    if (channel < 0)
         return 0;
-    for (size_t i = 0; i < s.channels.size(); ++i) {
-        if (s.channels[i].play != play)
-            continue;
-        s.channels[i].play = 0;
-        const int32_t channel = static_cast<int32_t>(i);
-        const bool playing = audioPlaying(channel) != 0;
-        audioStop(channel);
-        return playing ? 1 : 0;
-    }
-    return 0;   // never played, stopped already, or its channel went to a newer play
+    const bool playing = audioPlaying(channel) != 0;
+    audioStop(channel);
+    return playing ? 1 : 0;
 }
 
 int32_t soundStopBackgroundPlay()
@@ -292,10 +236,9 @@ int32_t soundStopBackgroundPlay()
     Sound& s = sound();
     if (!s.open || !s.background)
         return 0;
-    for (size_t i = 0; i < s.channels.size(); ++i) {
+    for (size_t i = 0; i < s.table.channels.size(); ++i)
         audioStop(static_cast<int32_t>(i));
-        s.channels[i].play = 0;
-    }
+    releaseAllPlays(s.table);
     s.background = false;
     return 1;
 }
@@ -308,11 +251,11 @@ int32_t soundClose()
     audioClose();
     const int32_t bufferMs = s.bufferMs;
     const int32_t blocks = s.blocks;
-    const SoundHandle lastPlay = s.lastPlay;
+    const SoundHandle lastPlay = s.table.lastPlay;
     s = Sound{};
     s.bufferMs = bufferMs;
     s.blocks = blocks;
-    s.lastPlay = lastPlay;   // play handles stay unique over the whole run
+    s.table.lastPlay = lastPlay;   // play handles stay unique over the whole run
     return 1;
 }
 
