@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/assets.h"
+#include "platform/common/bmpheader.h"
 #include "platform/common/softkit.h"
 #include "platform/datafile.h"
 
@@ -13,10 +14,6 @@ namespace {
 
 constexpr int32_t bitmapCannotOpen = 10;   // error codes for takeLastError
 constexpr int32_t bitmapUnreadable = 11;
-constexpr int64_t largestSide = 16384;   // wider or taller bitmaps are refused
-// And larger ones: a compressed file of a few bytes may claim any size, and
-// would cost its full size in memory twice over.
-constexpr int64_t largestArea = int64_t{4096} * 4096;
 
 constexpr uint32_t compressionNone = 0;
 constexpr uint32_t compressionRle8 = 1;
@@ -50,16 +47,6 @@ struct BmpHeader {
     int64_t colours = 0;      // colours claimed (0: as many as the bits hold)
 };
 
-uint32_t read16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-
-uint32_t read32(const uint8_t* p)
-{
-    return read16(p) | read16(p + 2) << 16;
-}
-
 // The file header and what we need of the info header. OS/2 core headers
 // are 12 bytes with 16-bit sizes and 3-byte colours; the others have 32-bit
 // signed sizes, 4-byte colours and, from 36 bytes on, the colour count.
@@ -68,23 +55,23 @@ bool readHeader(SDL_RWops* file, BmpHeader& header)
     uint8_t bytes[54] = {};
     if (SDL_RWread(file, bytes, 1, 26) != 26 || bytes[0] != 'B' || bytes[1] != 'M')
         return false;
-    header.pixelOffset = read32(bytes + 10);
-    const uint32_t infoSize = read32(bytes + 14);
+    header.pixelOffset = readBmp32(bytes + 10);
+    const uint32_t infoSize = readBmp32(bytes + 14);
     int64_t colourSize = 4;
     if (infoSize == 12) {
-        header.width = read16(bytes + 18);
-        header.height = read16(bytes + 20);
-        header.bitsPerPixel = static_cast<int32_t>(read16(bytes + 24));
+        header.width = readBmp16(bytes + 18);
+        header.height = readBmp16(bytes + 20);
+        header.bitsPerPixel = static_cast<int32_t>(readBmp16(bytes + 24));
         colourSize = 3;
     } else {
         const size_t rest = (infoSize < 40 ? infoSize : 40) - 12;
         if (infoSize < 16 || SDL_RWread(file, bytes + 26, 1, rest) != rest)
             return false;
-        header.width = static_cast<int32_t>(read32(bytes + 18));
-        header.height = static_cast<int32_t>(read32(bytes + 22));
-        header.bitsPerPixel = static_cast<int32_t>(read16(bytes + 28));
-        header.compression = infoSize >= 20 ? read32(bytes + 30) : 0;
-        header.colours = infoSize >= 36 ? read32(bytes + 46) : 0;
+        header.width = static_cast<int32_t>(readBmp32(bytes + 18));
+        header.height = static_cast<int32_t>(readBmp32(bytes + 22));
+        header.bitsPerPixel = static_cast<int32_t>(readBmp16(bytes + 28));
+        header.compression = infoSize >= 20 ? readBmp32(bytes + 30) : 0;
+        header.colours = infoSize >= 36 ? readBmp32(bytes + 46) : 0;
     }
     const int64_t colours =
         header.colours != 0 || header.bitsPerPixel > 8 ? header.colours : int64_t{1} << header.bitsPerPixel;
@@ -97,14 +84,9 @@ bool readHeader(SDL_RWops* file, BmpHeader& header)
 // where the pixels begin: the loader would take pixel bytes as colours.
 std::string headerFault(const BmpHeader& header, int64_t fileSize)
 {
-    const int64_t width = header.width;
-    const int64_t height = header.height < 0 ? -header.height : header.height;
-    if (width <= 0 || height <= 0 || width > largestSide || height > largestSide)
-        return "bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " out of range";
-    if (width * height > largestArea)
-        return "bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " too large";
-    if (header.bitsPerPixel <= 0 || header.bitsPerPixel > 32)
-        return "unsupported bits per pixel";
+    const std::string sizeFault = bmpSizeFault(header.width, header.height, header.bitsPerPixel);
+    if (!sizeFault.empty())
+        return sizeFault;
     // An 8-bit bitmap is stored plain or run-length coded by bytes; SDL's
     // loader would read any other coding as plain pixels.
     if (header.bitsPerPixel == 8 && header.compression != compressionNone &&
@@ -115,8 +97,8 @@ std::string headerFault(const BmpHeader& header, int64_t fileSize)
         (header.colours > int64_t{1} << header.bitsPerPixel || header.paletteEnd > header.pixelOffset))
         return "palette does not fit the bitmap";
     const bool uncompressed = header.compression == 0 || header.compression == 3;
-    const int64_t rowBytes = (width * header.bitsPerPixel + 31) / 32 * 4;
-    if (uncompressed && rowBytes * height > fileSize - header.pixelOffset)
+    if (uncompressed &&
+        !bmpPixelsFit(header.width, header.height, header.bitsPerPixel, header.pixelOffset, fileSize))
         return "bitmap data shorter than its size";
     return {};
 }

@@ -9,15 +9,13 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "platform/common/bmpheader.h"
 #include "platform/common/softkit.h"
 
 namespace {
 
 constexpr int32_t bitmapCannotOpen = 10;   // error codes for takeLastError
 constexpr int32_t bitmapUnreadable = 11;
-constexpr int64_t largestSide = 16384;   // wider or taller bitmaps are refused
-// And larger ones: a compressed file of a few bytes may claim any size.
-constexpr int64_t largestArea = int64_t{4096} * 4096;
 constexpr uint32_t plain = 0, rle8 = 1, rle4 = 2, bitFields = 3;
 
 struct BmpHeader {
@@ -31,16 +29,6 @@ struct BmpHeader {
     int64_t colours = 0;      // entries in the palette
 };
 
-uint32_t read16(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-
-uint32_t read32(const uint8_t* p)
-{
-    return read16(p) | read16(p + 2) << 16;
-}
-
 // OS/2 core headers are 12 bytes with 16-bit sizes and 3-byte colours; the
 // others have 32-bit signed sizes, 4-byte colours and, from 36 bytes on,
 // the colour count.
@@ -49,23 +37,23 @@ bool readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
     if (file.size() < 26 || file[0] != 'B' || file[1] != 'M')
         return false;
     const uint8_t* bytes = file.data();
-    header.pixelOffset = read32(bytes + 10);
-    const uint32_t infoSize = read32(bytes + 14);
+    header.pixelOffset = readBmp32(bytes + 10);
+    const uint32_t infoSize = readBmp32(bytes + 14);
     header.paletteStart = 14 + int64_t{infoSize};
     int64_t claimed = 0;
     if (infoSize == 12) {
-        header.width = read16(bytes + 18);
-        header.height = static_cast<int16_t>(read16(bytes + 20));
-        header.bitsPerPixel = static_cast<int32_t>(read16(bytes + 24));
+        header.width = readBmp16(bytes + 18);
+        header.height = static_cast<int16_t>(readBmp16(bytes + 20));
+        header.bitsPerPixel = static_cast<int32_t>(readBmp16(bytes + 24));
         header.colourSize = 3;
     } else {
         if (infoSize < 16 || file.size() < 14 + static_cast<size_t>(infoSize < 40 ? infoSize : 40))
             return false;
-        header.width = static_cast<int32_t>(read32(bytes + 18));
-        header.height = static_cast<int32_t>(read32(bytes + 22));
-        header.bitsPerPixel = static_cast<int32_t>(read16(bytes + 28));
-        header.compression = infoSize >= 20 ? read32(bytes + 30) : 0;
-        claimed = infoSize >= 36 ? read32(bytes + 46) : 0;
+        header.width = static_cast<int32_t>(readBmp32(bytes + 18));
+        header.height = static_cast<int32_t>(readBmp32(bytes + 22));
+        header.bitsPerPixel = static_cast<int32_t>(readBmp16(bytes + 28));
+        header.compression = infoSize >= 20 ? readBmp32(bytes + 30) : 0;
+        claimed = infoSize >= 36 ? readBmp32(bytes + 46) : 0;
     }
     header.colours = claimed != 0 || header.bitsPerPixel > 8 ? claimed : int64_t{1} << header.bitsPerPixel;
     return true;
@@ -75,14 +63,9 @@ bool readHeader(const std::vector<uint8_t>& file, BmpHeader& header)
 // uncompressed pixel data larger than the file.
 std::string headerFault(const BmpHeader& header, int64_t fileSize)
 {
-    const int64_t width = header.width;
-    const int64_t height = header.height < 0 ? -header.height : header.height;
-    if (width <= 0 || height <= 0 || width > largestSide || height > largestSide)
-        return "bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " out of range";
-    if (width * height > largestArea)
-        return "bitmap size " + std::to_string(width) + "x" + std::to_string(height) + " too large";
-    if (header.bitsPerPixel <= 0 || header.bitsPerPixel > 32)
-        return "unsupported bits per pixel";
+    const std::string sizeFault = bmpSizeFault(header.width, header.height, header.bitsPerPixel);
+    if (!sizeFault.empty())
+        return sizeFault;
     if (header.bitsPerPixel <= 8) {
         const int64_t paletteEnd = header.paletteStart + header.colours * header.colourSize;
         if (header.colours > int64_t{1} << header.bitsPerPixel || paletteEnd > header.pixelOffset)
@@ -96,8 +79,8 @@ std::string headerFault(const BmpHeader& header, int64_t fileSize)
     if (header.pixelOffset > fileSize)
         return "bitmap data shorter than its size";
     const bool uncompressed = header.compression == plain || header.compression == bitFields;
-    const int64_t rowBytes = (width * header.bitsPerPixel + 31) / 32 * 4;
-    if (uncompressed && rowBytes * height > fileSize - header.pixelOffset)
+    if (uncompressed &&
+        !bmpPixelsFit(header.width, header.height, header.bitsPerPixel, header.pixelOffset, fileSize))
         return "bitmap data shorter than its size";
     return {};
 }

@@ -14,9 +14,6 @@
 
 namespace {
 
-constexpr int32_t optionBufferMs = 3;
-constexpr int32_t optionBlocks = 4;
-constexpr int32_t rawUnsigned8Mono = 1;
 constexpr int32_t maxVolume = 64;
 constexpr int32_t maxPanning = 64;
 constexpr int32_t sampleRate = 22050;   // the rate the buffers are made at; each play sets its own
@@ -144,11 +141,11 @@ int32_t soundSetOption(int32_t option, int32_t value)
     Sound& s = sound();
     if (s.open || value <= 0)
         return 0;   // kept for the record: the browser sizes its own buffers
-    if (option == optionBufferMs) {
+    if (option == soundOptionBufferMs) {
         s.bufferMs = value;
         return 1;
     }
-    if (option == optionBlocks) {
+    if (option == soundOptionBlocks) {
         s.blocks = value;
         return 1;
     }
@@ -193,7 +190,7 @@ int32_t soundSetAutoEffectChannels(int32_t first, int32_t count)
 SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
 {
     Sound& s = sound();
-    if (!s.open || name == nullptr || type != rawUnsigned8Mono)
+    if (!s.open || name == nullptr || type != soundRawUnsigned8Mono)
         return 0;
     std::vector<uint8_t> bytes;
     if (!readSampleFile(name, true, &bytes))
