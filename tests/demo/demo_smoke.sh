@@ -17,36 +17,23 @@ demo=$(realpath "$1")
 game=$(realpath "$2")
 replay=$(realpath "$3")
 data=$(realpath "$4")
-skip=77
 
 say() { echo "demo smoke: $*"; }
 fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done; exit 1; }
 
-for tool in Xvfb xdotool xprop; do
-    command -v $tool >/dev/null || { say "skipped: $tool is not installed"; exit $skip; }
-done
+# requireTools, startXvfb, cleanup, findWindow and startOpenbox
+source "$(dirname "$0")/../platform_sdl/xvfb_desktop.sh"
+requireTools Xvfb xdotool xprop
 
 tmp=$(mktemp -d)
 pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
 trap cleanup EXIT
 
-mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.out" 2>&1 &
-pids+=($!)
-display=$(timeout 10 head -1 "$tmp/displayfd")
-[ -n "$display" ] || fail "Xvfb did not start"
+startXvfb 1600x1200 "$tmp/xvfb.out" || fail "Xvfb did not start"
 unset SDL_VIDEODRIVER   # the test picks its own drivers, whatever the environment says
-export DISPLAY=:$display SDL_AUDIODRIVER=dummy HOME=$tmp/home
+export SDL_AUDIODRIVER=dummy HOME=$tmp/home
 unset XDG_CONFIG_HOME XDG_PICTURES_DIR
 mkdir -p "$HOME"
-# findWindow and startOpenbox
-source "$(dirname "$0")/../platform_sdl/xvfb_desktop.sh"
 withWm=0
 if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     withWm=1

@@ -7,21 +7,10 @@
 
 #include "platform/assets.h"
 #include "platform/framework.h"
+#include "support/bytes.h"
 #include "tempfile.h"
 
 namespace {
-
-void put16(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
-    out[at] = static_cast<uint8_t>(value);
-    out[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
-    put16(out, at, value & 0xffff);
-    put16(out, at + 2, value >> 16);
-}
 
 // A BMP with a 40-byte info header. rows are top row first, each
 // width x bytesPerPixel bytes; a negative height stores them top-down.

@@ -15,24 +15,16 @@
 set -u
 
 program=$1
-skip=77
 
 say() { echo "picture: $*"; }
 failures=0
 fail() { say "FAILED: $*"; failures=$((failures + 1)); }
 
-for tool in Xvfb xdotool xprop xwininfo xwd openbox wmctrl; do
-    command -v $tool >/dev/null || { say "skipped: $tool is not installed"; exit $skip; }
-done
+source "$(dirname "$0")/xvfb_desktop.sh"
+requireTools Xvfb xdotool xprop xwininfo xwd openbox wmctrl
 
 tmp=$(mktemp -d)
 pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
 trap cleanup EXIT
 
 waitFor() {
@@ -40,19 +32,12 @@ waitFor() {
     for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
     return 1
 }
-source "$(dirname "$0")/xvfb_desktop.sh"
 
 # Starts Xvfb of the given size, with openbox unless "bare"; sets DISPLAY.
 startDesktop() {
     local size=$1 kind=${2:-openbox}
-    rm -f "$tmp/displayfd"
-    mkfifo "$tmp/displayfd"
-    Xvfb -displayfd 3 -screen 0 ${size}x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb-$size.log" 2>&1 &
-    pids+=($!)
-    local display
-    display=$(timeout 10 head -1 "$tmp/displayfd")
-    [ -n "$display" ] || { say "Xvfb did not start"; exit 1; }
-    export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+    startXvfb $size "$tmp/xvfb-$size.log" || { say "Xvfb did not start"; exit 1; }
+    export SDL_AUDIODRIVER=dummy
     unset SDL_VIDEODRIVER
     withWm=0
     [ "$kind" = bare ] && return

@@ -23,35 +23,21 @@ if [ -n "$required" ] && [ ! -e "$workdir/$required" ]; then
     say "skipped: $workdir/$required does not exist yet"
     exit $skip
 fi
-for tool in Xvfb xdotool xprop xwininfo; do
-    command -v $tool >/dev/null || { say "skipped: $tool is not installed"; exit $skip; }
-done
+source "$(dirname "$0")/xvfb_desktop.sh"
+requireTools Xvfb xdotool xprop xwininfo
 withWm=0
 command -v openbox >/dev/null && command -v wmctrl >/dev/null && withWm=1
 
 tmp=$(mktemp -d)
 log=$tmp/program.log
 pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
 trap cleanup EXIT
 
-# Xvfb picks a free display number itself and tells it through a pipe, so
-# tests running side by side never race for one.
-mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-display=$(timeout 10 head -1 "$tmp/displayfd")
-[ -n "$display" ] || fail "Xvfb did not start"
+startXvfb 1600x1200 "$tmp/xvfb.log" || fail "Xvfb did not start"
 # The test chooses its own drivers, whatever the caller's environment says.
 unset SDL_VIDEODRIVER
-export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
-source "$(dirname "$0")/xvfb_desktop.sh"
 if [ $withWm = 1 ]; then
     startOpenbox "$tmp/openbox.log" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
 fi

@@ -1,6 +1,38 @@
-# Shared by the tests in real windows (sourced): the game's window found,
-# and openbox started for sure, on the display in DISPLAY. The caller has
-# $pids, the processes its clean-up ends.
+# Shared by the tests in real windows (sourced): the tools they need, a
+# private Xvfb display, the game's window found and openbox started for sure
+# on it, and the clean-up. The caller has say (its own way of printing a
+# line), $tmp (its scratch folder) and $pids (the processes cleanup ends).
+
+# Ends the test as skipped (exit code 77) when one of TOOLS is not installed.
+requireTools() {
+    local tool
+    for tool in "$@"; do
+        command -v $tool >/dev/null || { say "skipped: $tool is not installed"; exit 77; }
+    done
+}
+
+# Ends the processes in $pids and removes $tmp; for trap cleanup EXIT.
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$tmp"
+}
+
+# Starts Xvfb with a screen of SIZE (WIDTHxHEIGHT, 24 bits) and sets DISPLAY
+# to it; LOG gets Xvfb's output. Xvfb picks a free display number itself and
+# tells it through a pipe, so tests running side by side never race for one.
+# Fails when it has not told one within 10 s.
+startXvfb() {
+    local size=$1 log=$2 display
+    rm -f "$tmp/displayfd"
+    mkfifo "$tmp/displayfd"
+    Xvfb -displayfd 3 -screen 0 ${size}x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$log" 2>&1 &
+    pids+=($!)
+    display=$(timeout 10 head -1 "$tmp/displayfd")
+    [ -n "$display" ] || return 1
+    export DISPLAY=:$display
+}
 
 # The id of the window titled skeleton, waiting up to 10 s for it. SDL may
 # make the window anew while it opens its renderer, and a search while

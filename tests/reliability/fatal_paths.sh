@@ -16,14 +16,13 @@ count=$2
 game=$3
 fatalProgram=$4
 data=$5
-skip=77
 
 say() { echo "ends: $*"; }
 fail() { say "FAILED: $*"; exit 1; }
 
-for tool in Xvfb xdotool xwininfo xprop openbox wmctrl; do
-    command -v $tool >/dev/null || { say "skipped: $tool is not installed"; exit $skip; }
-done
+# requireTools, startXvfb, cleanup and startOpenbox
+source "$(dirname "$0")/../platform_sdl/xvfb_desktop.sh"
+requireTools Xvfb xdotool xwininfo xprop openbox wmctrl
 
 # What each way breaks, what it runs, how it is ended, and what it must give.
 program=$game
@@ -48,31 +47,19 @@ esac
 
 tmp=$(mktemp -d)
 pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$tmp"
-}
 trap cleanup EXIT
 
 mkdir "$tmp/data"
 cp "$data"/test.bsp "$data"/gegner.dat "$data"/wall.bmp "$data"/Cour14.fnt "$data"/*.pcm "$tmp/data/"
 (cd "$tmp/data" && break_file) || fail "could not prepare the data folder"
 
-# Xvfb picks a free display itself and tells it through a pipe.
-mkfifo "$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset 3>"$tmp/displayfd" >"$tmp/xvfb.log" 2>&1 &
-pids+=($!)
-display=$(timeout 10 head -1 "$tmp/displayfd")
-[ -n "$display" ] || fail "Xvfb did not start"
+startXvfb 1600x1200 "$tmp/xvfb.log" || fail "Xvfb did not start"
 # The test chooses its own drivers, whatever the caller's environment says.
 unset SDL_VIDEODRIVER
-export DISPLAY=:$display SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy
 # Under the sanitizers a refused allocation must reach the game's own
 # out-of-memory handler instead of stopping the program.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1
-source "$(dirname "$0")/../platform_sdl/xvfb_desktop.sh"
 startOpenbox "$tmp/openbox.log" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
 
 # The id of the shown window titled exactly $1: the game's through xdotool,

@@ -15,6 +15,7 @@
 #include "platform/assets.h"
 #include "platform/framework.h"
 #include "records/bspnode.h"
+#include "support/bytes.h"
 #include "support/casename.h"
 #include "world/bsp.h"
 #include "world/robots.h"
@@ -135,18 +136,6 @@ INSTANTIATE_TEST_SUITE_P(BadInput, AcceptedRobots, ::testing::ValuesIn(robotText
 // ---- Bitmap variants: 4 x 2 pixels, index = 4 * row + column + 1 ----
 
 enum class Header { info40, v5, os2Core };
-
-void put16(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
-    out[at] = static_cast<uint8_t>(value);
-    out[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-void put32(std::vector<uint8_t>& out, size_t at, uint32_t value)
-{
-    put16(out, at, value & 0xffff);
-    put16(out, at + 2, value >> 16);
-}
 
 constexpr int32_t width = 4;
 constexpr int32_t height = 2;

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "generate.h"
+#include "help_version.h"
 #include "picture.h"
 #include "plan.h"
 #include "rings.h"
 #include "tree.h"
-#include "version.h"
 
 namespace {
 
@@ -127,16 +127,8 @@ int compile(const Options& o)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("%s%s", usage, help);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("skeleton-bspc %s\n", skeletonVersion);
-            return 0;
-        }
-    }
+    if (answerHelpOrVersion(argc, argv, "skeleton-bspc", usage, help))
+        return 0;
     Options o;
     if (!parseArguments(argc, argv, &o)) {
         std::fprintf(stderr, "skeleton-bspc: %s\n%s", argc < 2 ? "no plan given" : "bad options", usage);

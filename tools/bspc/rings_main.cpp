@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "help_version.h"
 #include "plan.h"
 #include "rings.h"
-#include "version.h"
 
 namespace {
 
@@ -33,16 +33,8 @@ const char* const help = "\n"
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("%s%s", usage, help);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("skeleton-rings %s\n", skeletonVersion);
-            return 0;
-        }
-    }
+    if (answerHelpOrVersion(argc, argv, "skeleton-rings", usage, help))
+        return 0;
     if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
         std::fprintf(stderr, "skeleton-rings: %s\n%s",
                      argc != 3 ? "give a ring file and an output file" : "unknown option", usage);

@@ -6,8 +6,8 @@
 
 #include <png.h>
 
+#include "help_version.h"
 #include "platform/icon/icon.h"
-#include "version.h"
 
 namespace {
 
@@ -39,16 +39,8 @@ bool parseSize(const char* text, int32_t* size)
 
 int main(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("%s%s", usage, help);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("skeleton-icongen %s\n", skeletonVersion);
-            return 0;
-        }
-    }
+    if (answerHelpOrVersion(argc, argv, "skeleton-icongen", usage, help))
+        return 0;
     int32_t size = 0;
     if (argc != 3 || !parseSize(argv[1], &size)) {
         std::fprintf(stderr, "skeleton-icongen: %s\n%s",
