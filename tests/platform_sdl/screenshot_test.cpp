@@ -143,12 +143,20 @@ TEST(SaveScreenshot, MakesTheFoldersAndNeverReplacesAPicture)
     EXPECT_EQ(image.palette[10].green, 245);
     EXPECT_EQ(image.palette[10].blue, 10);
 
-    // A file that already has the next names (this second or the next) is skipped.
+    // A file that already has the next name is skipped. The name carries the
+    // second, so the blocking file is laid for this second and the next few:
+    // a slow machine may pass into another one between two pictures.
     const std::string second = saveScreenshot(folder, frame.target, frame.palette, &counter, &error);
     ASSERT_FALSE(second.empty()) << error;
     EXPECT_EQ(second.substr(second.size() - 6), "-2.png");
-    for (const std::string& taken : {second, first})
-        std::ofstream(taken.substr(0, taken.size() - 6) + "-3.png") << "kept";
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t when = now - 2; when <= now + 10; ++when) {
+        std::tm localTime{};
+        localtime_r(&when, &localTime);
+        char name[64];
+        std::strftime(name, sizeof name, "skeleton-%Y%m%d-%H%M%S-3.png", &localTime);
+        std::ofstream(folder + "/skeleton/" + name) << "kept";
+    }
     const std::string third = saveScreenshot(folder, frame.target, frame.palette, &counter, &error);
     ASSERT_FALSE(third.empty()) << error;
     EXPECT_EQ(third.substr(third.size() - 6), "-4.png");
