@@ -74,18 +74,6 @@ constexpr size_t bmpColoursUsed = 46;
 // Windows 2.x font: the version first; the 118-byte header; then the char table.
 constexpr size_t fntHeaderSize = 118;
 
-void startGameAndPlay()
-{
-    headless::reset();
-    const char* const words[] = {"skeleton"};
-    const int32_t early = startUp(1, words);
-    if (early >= 0)
-        std::exit(early);
-    for (int32_t turn = 0; turn < 5; ++turn)
-        headless::runTurn(headless::TurnInput{});
-    std::exit(0);
-}
-
 // ---- Refused files: the message on the error stream and the exit code ----
 
 struct Refusal {

@@ -1,10 +1,15 @@
 // A private copy of the shipped data files in a fresh folder.
 #include "gamefolder.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "platform/headless/headless.h"
+#include "shell/game.h"
 
 namespace {
 
@@ -50,4 +55,16 @@ void GameFolder::remove(const char* name) const
 void GameFolder::enter()
 {
     folder.enter();
+}
+
+void startGameAndPlay()
+{
+    headless::reset();
+    const char* const words[] = {"skeleton"};
+    const int32_t early = startUp(1, words);
+    if (early >= 0)
+        std::exit(early);
+    for (int32_t turn = 0; turn < 5; ++turn)
+        headless::runTurn(headless::TurnInput{});
+    std::exit(0);
 }

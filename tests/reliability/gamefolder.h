@@ -24,3 +24,8 @@ public:
 private:
     fixture::ScratchDir folder{fixture::ScratchDir::Enter::later};
 };
+
+// Starts the game on the headless platform in the working directory and
+// plays five turns without keys; ends the process with start-up's own exit
+// code when it stops early, else with 0. For death tests.
+[[noreturn]] void startGameAndPlay();

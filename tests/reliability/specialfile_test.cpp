@@ -43,18 +43,6 @@ void makeSpecial(const GameFolder& folder, const char* name, Kind kind)
     }
 }
 
-void startGameAndPlay()
-{
-    headless::reset();
-    const char* const words[] = {"skeleton"};
-    const int32_t early = startUp(1, words);
-    if (early >= 0)
-        std::exit(early);
-    for (int32_t turn = 0; turn < 5; ++turn)
-        headless::runTurn(headless::TurnInput{});
-    std::exit(0);
-}
-
 struct SpecialFile {
     const char* name;
     const char* file;

@@ -17,6 +17,7 @@
 #include "shell/game.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
+#include "splitmix.h"
 #include "world/bsp.h"
 #include "world/robots.h"
 
@@ -222,18 +223,8 @@ std::vector<double> distancesFrom(const Map& m, int32_t from)
     return dist;
 }
 
-// splitmix64: the bot's own dice, one sequence per seed.
-struct Dice {
-    uint64_t state;
-    uint64_t next()
-    {
-        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    int32_t below(int32_t n) { return static_cast<int32_t>(next() % static_cast<uint64_t>(n)); }
-};
+// The bot's own dice, one sequence per seed.
+using Dice = SplitMix64;
 
 // What the bot remembers of one robot.
 struct Sighting {

@@ -5,6 +5,8 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "splitmix.h"
+
 namespace {
 
 // side(P) = nx*x + ny*y - offset, exact: |n| <= 2e8 and |P| <= 1e8.
@@ -103,16 +105,7 @@ Score evaluate(const std::vector<Wall>& walls, size_t c, int64_t splitCost, int6
 }
 
 // Deterministic sampling, so the same plan always gives the same file.
-struct Random {
-    uint64_t state;
-    uint64_t next()
-    {
-        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-};
+using Random = SplitMix64;
 
 // The best of a sample of candidate splitters; when none of them can cut the
 // others on integer points, the first wall that can; -1 when no wall can.
