@@ -1,8 +1,6 @@
 // Robot sight that costs life, and the player's shot.
 #include "sim/combat.h"
 
-#include <bit>
-
 #include "records/bspnode.h"
 #include "records/robot.h"
 #include "records/state.h"
