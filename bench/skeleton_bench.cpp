@@ -21,8 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "output.h"
 #include "platform/assets.h"
+#include "platform/common/palettepng.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
@@ -30,7 +30,8 @@
 #include "records/state.h"
 #include "render/drawable.h"
 #include "render/wallcolumns.h"
-#include "script.h"
+#include "script/output.h"
+#include "script/script.h"
 #include "shell/frame.h"
 #include "shell/game.h"
 #include "sim/motion.h"

@@ -30,5 +30,6 @@ add_subdirectory(src/world)
 add_subdirectory(src/render)
 add_subdirectory(src/sim)
 add_subdirectory(src/shell)
+add_subdirectory(src/script)
 # The desktop program's entry needs the SDL platform, which this build has not.
 set_target_properties(skeleton PROPERTIES EXCLUDE_FROM_ALL TRUE)

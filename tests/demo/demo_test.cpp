@@ -16,7 +16,7 @@
 #include "platform/headless/headless.h"
 #include "recorder.h"
 #include "records/state.h"
-#include "script.h"
+#include "script/script.h"
 #include "session.h"
 #include "shell/frame.h"
 #include "support/scratch.h"

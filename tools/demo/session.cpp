@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "gametrace.h"
-#include "output.h"
 #include "platform/common/heldkeys.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "records/screen.h"
 #include "records/state.h"
+#include "script/gametrace.h"
+#include "script/output.h"
 #include "shell/frame.h"
 #include "shell/game.h"
 #include "sim/motion.h"

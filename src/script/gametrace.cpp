@@ -1,5 +1,5 @@
 // The trace record read from the game's own state.
-#include "gametrace.h"
+#include "script/gametrace.h"
 
 #include "records/state.h"
 #include "shell/frame.h"
