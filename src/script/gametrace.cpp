@@ -2,7 +2,7 @@
 #include "script/gametrace.h"
 
 #include "records/state.h"
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 
 TraceRecord currentTraceRecord(int32_t turn, const DrawTarget& frame)
 {

@@ -18,7 +18,7 @@
 #include "records/state.h"
 #include "script/script.h"
 #include "session.h"
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;

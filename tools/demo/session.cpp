@@ -14,7 +14,7 @@
 #include "records/state.h"
 #include "script/gametrace.h"
 #include "script/output.h"
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 #include "shell/game.h"
 #include "sim/motion.h"
 #include "world/reset.h"
