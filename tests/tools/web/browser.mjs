@@ -8,12 +8,12 @@ import path from "node:path";
 import {fileURLToPath} from "node:url";
 import {promisify} from "node:util";
 import puppeteer from "puppeteer-core";
-import {serve} from "../../tools/web/serve.mjs";
+import {serve} from "../../../tools/web/serve.mjs";
 
-export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
 export const site = path.join(root, "build-web", "site");
 export const replayTool = path.join(root, "build", "tools", "replay", "skeleton-replay");
-export const scenes = path.join(root, "tests", "replay", "scenes");
+export const scenes = path.join(root, "tests", "tools", "replay", "scenes");
 export const chromiumPath = process.env.SKELETON_CHROMIUM || "/usr/bin/chromium";
 
 const run = promisify(execFile);

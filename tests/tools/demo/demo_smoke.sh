@@ -22,7 +22,7 @@ say() { echo "demo smoke: $*"; }
 fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done; exit 1; }
 
 # requireTools, startXvfb, cleanup, findWindow and startOpenbox
-source "$(dirname "$0")/../platform_sdl/xvfb_desktop.sh"
+source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop
 
 tmp=$(mktemp -d)

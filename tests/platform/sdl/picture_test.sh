@@ -20,7 +20,7 @@ say() { echo "picture: $*"; }
 failures=0
 fail() { say "FAILED: $*"; failures=$((failures + 1)); }
 
-source "$(dirname "$0")/xvfb_desktop.sh"
+source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop xwininfo xwd openbox wmctrl
 
 tmp=$(mktemp -d)

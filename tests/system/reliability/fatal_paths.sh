@@ -21,7 +21,7 @@ say() { echo "ends: $*"; }
 fail() { say "FAILED: $*"; exit 1; }
 
 # requireTools, startXvfb, cleanup and startOpenbox
-source "$(dirname "$0")/../platform_sdl/xvfb_desktop.sh"
+source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xwininfo xprop openbox wmctrl
 
 # What each way breaks, what it runs, how it is ended, and what it must give.

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <vector>
 
-#include "pngread.h"
+#include "support/pngread.h"
 
 namespace fs = std::filesystem;
 

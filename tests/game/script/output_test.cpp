@@ -7,8 +7,8 @@
 
 #include "platform/common/palettepng.h"
 #include "platform/frame.h"
-#include "pngread.h"
 #include "script/output.h"
+#include "support/pngread.h"
 
 namespace {
 

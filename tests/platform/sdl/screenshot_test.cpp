@@ -17,7 +17,7 @@
 #include "platform/framework.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
-#include "replay/pngread.h"
+#include "support/pngread.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;

@@ -23,7 +23,7 @@ if [ -n "$required" ] && [ ! -e "$workdir/$required" ]; then
     say "skipped: $workdir/$required does not exist yet"
     exit $skip
 fi
-source "$(dirname "$0")/xvfb_desktop.sh"
+source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop xwininfo
 withWm=0
 command -v openbox >/dev/null && command -v wmctrl >/dev/null && withWm=1
