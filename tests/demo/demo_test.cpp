@@ -16,9 +16,9 @@
 #include "platform/headless/headless.h"
 #include "recorder.h"
 #include "records/state.h"
-#include "script.h"
+#include "script/script.h"
 #include "session.h"
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include "records/robot.h"
 #include "records/state.h"
 #include "render/draworder.h"
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 #include "shell/game.h"
 
 namespace {

@@ -24,10 +24,7 @@ struct Target {
 
 constexpr Target targets[] = {
     {"level", fuzzLevel},   {"robots", fuzzRobots}, {"font", fuzzFont},
-    {"bitmap", fuzzBitmap}, {"play", fuzzPlay},
-#ifdef SKELETON_FUZZ_SCRIPT
-    {"script", fuzzScript},
-#endif
+    {"bitmap", fuzzBitmap}, {"play", fuzzPlay},     {"script", fuzzScript},
 };
 
 struct Case {

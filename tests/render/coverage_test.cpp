@@ -9,7 +9,7 @@
 #include "records/screen.h"
 #include "records/state.h"
 #include "render/coverage.h"
-#include "render/drawable.h"
+#include "render/wallpiece.h"
 #include "render_fixture.h"
 
 namespace {

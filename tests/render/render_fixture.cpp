@@ -11,9 +11,9 @@
 #include "records/state.h"
 #include "records/view.h"
 #include "render/coverage.h"
-#include "render/drawable.h"
 #include "render/draworder.h"
 #include "render/pools.h"
+#include "render/wallpiece.h"
 #include "support/fixture.h"
 
 BspNode makeNode(double x1, double y1, double x2, double y2, double normalX, double normalY, double u1,

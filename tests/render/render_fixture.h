@@ -9,7 +9,7 @@
 
 #include "platform/assets.h"
 #include "platform/frame.h"
-#include "render/drawable.h"
+#include "render/wallpiece.h"
 #include "world/bsp.h"
 #include "world/robots.h"
 

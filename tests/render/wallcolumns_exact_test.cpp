@@ -15,8 +15,8 @@
 #include "platform/assets.h"
 #include "platform/frame.h"
 #include "records/state.h"
-#include "render/drawable.h"
 #include "render/wallcolumns.h"
+#include "render/wallpiece.h"
 #include "render_fixture.h"
 
 // Test names and failures name the path.

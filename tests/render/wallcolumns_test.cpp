@@ -10,7 +10,7 @@
 #include "platform/common/softkit.h"
 #include "records/state.h"
 #include "render/coverage.h"
-#include "render/drawable.h"
+#include "render/wallpiece.h"
 #include "render_fixture.h"
 
 namespace {

@@ -5,9 +5,10 @@
 #include <regex>
 #include <vector>
 
-#include "output.h"
+#include "platform/common/palettepng.h"
 #include "platform/frame.h"
 #include "pngread.h"
+#include "script/output.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The replay script parser: good lines, comments, and every way a line is refused.
 #include <gtest/gtest.h>
 
-#include "script.h"
+#include "script/script.h"
 
 namespace {
 

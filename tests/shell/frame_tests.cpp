@@ -7,7 +7,7 @@
 #include "platform/frame.h"
 #include "platform/headless/headless.h"
 #include "records/state.h"
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 #include "support/fixture.h"
 #include "world/reset.h"
 #include "world/robots.h"

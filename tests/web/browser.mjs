@@ -8,7 +8,7 @@ import path from "node:path";
 import {fileURLToPath} from "node:url";
 import {promisify} from "node:util";
 import puppeteer from "puppeteer-core";
-import {serve} from "./serve.mjs";
+import {serve} from "../../tools/web/serve.mjs";
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 export const site = path.join(root, "build-web", "site");

@@ -11,11 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "gametrace.h"
-#include "output.h"
+#include "platform/common/palettepng.h"
 #include "platform/datafile.h"
 #include "platform/headless/headless.h"
-#include "script.h"
+#include "script/gametrace.h"
+#include "script/output.h"
+#include "script/script.h"
 #include "shell/game.h"
 #include "version.h"
 

@@ -1,8 +1,8 @@
 // The trace record read from the game's own state.
-#include "gametrace.h"
+#include "script/gametrace.h"
 
 #include "records/state.h"
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 
 TraceRecord currentTraceRecord(int32_t turn, const DrawTarget& frame)
 {

@@ -1,5 +1,5 @@
 // Wall pieces taken from the frame's pool, and the screen-range tree they form.
-#include "render/drawable.h"
+#include "render/wallpiece.h"
 
 #include <cstdlib>
 

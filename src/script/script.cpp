@@ -1,5 +1,5 @@
 // Replay scripts: comments, blank lines, turn counts, held keys and presses.
-#include "script.h"
+#include "script/script.h"
 
 #include <cstring>
 

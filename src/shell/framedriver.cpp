@@ -1,6 +1,6 @@
 // One frame: the end banners, the frame-rate count, robots and walls, the
 // HUD and the crosshair.
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 
 #include <cstdio>
 
@@ -9,8 +9,8 @@
 #include "records/palette.h"
 #include "records/state.h"
 #include "render/coverage.h"
-#include "render/drawable.h"
 #include "render/draworder.h"
+#include "render/wallpiece.h"
 #include "sim/combat.h"
 #include "sim/patrol.h"
 

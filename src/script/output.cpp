@@ -1,9 +1,11 @@
 // Trace lines and frame hashes of a replay.
-#include "output.h"
+#include "script/output.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "platform/frame.h"
+#include "records/screen.h"
 
 namespace {
 
@@ -26,9 +28,9 @@ std::string jsonNumber(double value)
 uint64_t hashFrame(const DrawTarget& target)
 {
     uint64_t hash = fnvOffsetBasis;
-    for (int32_t row = 0; row < shotHeight; ++row) {
+    for (int32_t row = 0; row < screenHeight; ++row) {
         const uint8_t* pixel = target.pixels + static_cast<size_t>(row) * target.bytesPerLine;
-        for (int32_t column = 0; column < shotWidth; ++column) {
+        for (int32_t column = 0; column < screenWidth; ++column) {
             hash ^= pixel[column];
             hash *= fnvPrime;
         }

@@ -1,11 +1,7 @@
-// What a replay writes: trace lines with the frame hash, and palette PNGs
-// (through the shared writer).
+// What a replay writes: trace lines with the frame hash.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
-
-#include "platform/common/palettepng.h"
 
 struct DrawTarget;
 

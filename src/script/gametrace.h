@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "output.h"
+#include "script/output.h"
 
 struct DrawTarget;
 

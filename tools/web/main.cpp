@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "gametrace.h"
-#include "output.h"
 #include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/web/web.h"
-#include "script.h"
+#include "script/gametrace.h"
+#include "script/output.h"
+#include "script/script.h"
 #include "shell/game.h"
 
 namespace {
