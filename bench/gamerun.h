@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "measure.h"
-#include "output.h"
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
-#include "script.h"
-#include "shell/frame.h"
+#include "script/output.h"
+#include "script/script.h"
+#include "shell/framedriver.h"
 #include "shell/game.h"
 #include "sim/motion.h"
 #include "world/reset.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "script.h"
+#include "script/script.h"
 
 struct Options {
     std::string data = BENCH_DATA_DIR;

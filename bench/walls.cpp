@@ -9,12 +9,13 @@
 
 #include "folders.h"
 #include "gamerun.h"
-#include "output.h"
 #include "platform/assets.h"
+#include "platform/common/palettepng.h"
 #include "platform/frame.h"
 #include "records/state.h"
-#include "render/drawable.h"
 #include "render/wallcolumns.h"
+#include "render/wallpiece.h"
+#include "script/output.h"
 #include "sections.h"
 
 namespace fs = std::filesystem;
