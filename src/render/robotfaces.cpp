@@ -1,6 +1,7 @@
 // Robots on screen: the projection of their corners and the shaded faces in painter's order.
 #include "render/robotfaces.h"
 
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,8 +46,6 @@ void paintFace(Robot* robot, int32_t i)
         fillFaceColumns(robot, j, i);
     }
 }
-
-constexpr int32_t lastRow = screenHeight - 1;
 
 // Two stores of N bytes, the second ending at width: they overlap for
 // widths below 2N and write the same bytes where they do.
@@ -328,56 +327,49 @@ void drawRobotFaces(Robot* robot, int32_t k)
     }
 }
 
-int32_t faceColumns(const Robot* robot, int32_t a, int32_t b, FaceColumns& face)
+FaceWalk startFaceWalk(const Robot* robot, int32_t a, int32_t b)
 {
     const ScreenPoint* screen = robot->screenVertices;
     int32_t xL = screen[a].x;
     int32_t xR = screen[b].x;
     const double width = static_cast<double>(xR) - static_cast<double>(xL);
 
-    double shade = cornerShade[a];
-    double top = screen[a].y;
-    double bottom = screen[a + 8].y;
-    double shadeStep = 0;
-    double topStep = 0;
-    double bottomStep = 0;
+    FaceWalk walk;
+    walk.shade = cornerShade[a];
+    walk.top = screen[a].y;
+    walk.bottom = screen[a + 8].y;
     if (width != 0) {   // a single column never steps
-        shadeStep = (cornerShade[b] - cornerShade[a]) / width;
-        topStep = (static_cast<double>(screen[b].y) - static_cast<double>(screen[a].y)) / width;
-        bottomStep = (static_cast<double>(screen[b + 8].y) - static_cast<double>(screen[a + 8].y)) / width;
+        walk.shadeStep = (cornerShade[b] - cornerShade[a]) / width;
+        walk.topStep = (static_cast<double>(screen[b].y) - static_cast<double>(screen[a].y)) / width;
+        walk.bottomStep =
+            (static_cast<double>(screen[b + 8].y) - static_cast<double>(screen[a + 8].y)) / width;
     }
 
     if (xR >= screenWidth) {
         xR = screenWidth - 1;
     }
     if (xL < 0) {
-        shade = shade - xL * shadeStep;
-        top = top - xL * topStep;
-        bottom = bottom - xL * bottomStep;
+        walk.shade = walk.shade - xL * walk.shadeStep;
+        walk.top = walk.top - xL * walk.topStep;
+        walk.bottom = walk.bottom - xL * walk.bottomStep;
         xL = 0;
     }
-    face.first = xL;
-    face.count = 0;
-    if (xL > xR) {
-        return 0;   // nothing of the face is on the screen
-    }
+    walk.first = xL;
+    walk.count = xL > xR ? 0 : xR - xL + 1;   // none when nothing of the face is on the screen
+    return walk;
+}
+
+int32_t faceColumns(const Robot* robot, int32_t a, int32_t b, FaceColumns& face)
+{
     // Each column's colour and rows with the running values stepped column
     // by column.
-    const int32_t count = xR - xL + 1;
-    for (int32_t i = 0; i < count; ++i) {
-        face.colours[i] = static_cast<uint8_t>(truncClamped(shade, 0, 255));
-        const int32_t rowBottom = truncClamped(bottom, -projectionLimit, projectionLimit);
-        const int32_t rowTop = truncClamped(top, -projectionLimit, projectionLimit);
-        face.runs[i].top =
-            static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
-        face.runs[i].bottom =
-            static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
-        shade += shadeStep;
-        top += topStep;
-        bottom += bottomStep;
+    FaceWalk walk = startFaceWalk(robot, a, b);
+    face.first = walk.first;
+    for (int32_t i = 0; i < walk.count; ++i) {
+        nextFaceColumn(walk, &face.colours[i], &face.runs[i]);
     }
-    face.count = count;
-    return count;
+    face.count = walk.count;
+    return walk.count;
 }
 
 void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
@@ -392,34 +384,43 @@ void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
     }
 }
 
-int32_t facePaintOrder(const Robot* robot, const bool away[faceCount], FacePaint order[faceCount])
+int32_t facePaintOrder(const Robot* robot, const FaceView& view, FacePaint order[faceCount])
 {
     // The faces turned from the player in ascending order, then those turned
-    // towards it in descending order, as drawRobotFaces's recursion paints them.
-    bool towards[faceCount];
+    // towards it in descending order, as drawRobotFaces's recursion paints
+    // them; a bit per face.
+    uint32_t towards = 0;
     for (int32_t i = 0; i < faceCount; ++i) {
-        towards[i] = facesTowards(robot, i);
+        const Point2& corner = robot->worldVertices[i];
+        if (view.playerAlong[i] - (corner.x * faceNormalX[i] + corner.y * faceNormalY[i]) > 0) {
+            towards |= 1u << i;
+        }
     }
     int32_t n = 0;
-    for (int32_t pass = 0; pass < 2; ++pass) {
-        for (int32_t k = 0; k < faceCount; ++k) {
-            const int32_t i = pass == 0 ? k : faceCount - 1 - k;
-            if (towards[i] != (pass == 1) || away[i]) {
-                continue;
-            }
-            const int32_t j = (i + 1) % faceCount;
-            const bool iFirst = robot->screenVertices[i].x <= robot->screenVertices[j].x;
-            order[n].a = iFirst ? i : j;
-            order[n].b = iFirst ? j : i;
-            ++n;
-        }
+    const auto add = [robot, order, &n](int32_t i) {
+        const int32_t j = (i + 1) % faceCount;
+        const bool iFirst = robot->screenVertices[i].x <= robot->screenVertices[j].x;
+        order[n].a = iFirst ? i : j;
+        order[n].b = iFirst ? j : i;
+        ++n;
+    };
+    for (uint32_t from = view.paintedFaces & ~towards; from != 0; from &= from - 1) {
+        add(std::countr_zero(from));
+    }
+    for (uint32_t to = view.paintedFaces & towards; to != 0; to &= ~(1u << (31 - std::countl_zero(to)))) {
+        add(31 - std::countl_zero(to));
     }
     return n;
 }
 
-void facesAwayFromView(bool away[faceCount])
+void faceViewOfFrame(FaceView& view)
 {
+    view.paintedFaces = 0;
     for (int32_t i = 0; i < faceCount; ++i) {
-        away[i] = facesAway(i);
+        view.away[i] = facesAway(i);
+        view.playerAlong[i] = player.x * faceNormalX[i] + player.y * faceNormalY[i];
+        if (!view.away[i]) {
+            view.paintedFaces |= 1u << i;
+        }
     }
 }

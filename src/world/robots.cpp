@@ -91,10 +91,10 @@ Waypoint* readRing(IntReader* reader, const char* fileName, std::string* error)
 }   // namespace
 
 Robot::Robot()
-    : modelVertices(new Point3[robotCorners]),
-      viewVertices(new Point2[robotCorners]),
-      worldVertices(new Point2[robotCorners]),
-      screenVertices(new ScreenPoint[robotCorners])
+    : modelVertices(modelStore),
+      viewVertices(viewStore),
+      worldVertices(worldStore),
+      screenVertices(screenStore)
 {
     for (int32_t k = 0; k < 8; ++k) {
         modelVertices[k] = {octagon[k].x, octagon[k].y, upperRingZ};
@@ -104,10 +104,6 @@ Robot::Robot()
 
 Robot::~Robot()
 {
-    delete[] modelVertices;
-    delete[] viewVertices;
-    delete[] worldVertices;
-    delete[] screenVertices;
     delete[] ring;
 }
 
