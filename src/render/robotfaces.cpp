@@ -1,6 +1,7 @@
 // Robots on screen: the projection of their corners and the shaded faces in painter's order.
 #include "render/robotfaces.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -132,6 +133,17 @@ namespace {
 // column then serve both.
 bool ringsStackedOnThePlan(const Robot* robot)
 {
+#if defined(__SSE2__)
+    // Both rings' corners as pairs of doubles: equal pair by pair, as ==
+    // compares them (a not-a-number is equal to nothing).
+    const double* upper = &robot->worldVertices[0].x;
+    const double* lower = &robot->worldVertices[8].x;
+    __m128d same = _mm_cmpeq_pd(_mm_loadu_pd(upper), _mm_loadu_pd(lower));
+    for (int32_t i = 1; i < 8; ++i) {
+        same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadu_pd(upper + 2 * i), _mm_loadu_pd(lower + 2 * i)));
+    }
+    return _mm_movemask_pd(same) == 3;
+#else
     for (int32_t i = 0; i < 8; ++i) {
         const Point2& upper = robot->worldVertices[i];
         const Point2& lower = robot->worldVertices[i + 8];
@@ -140,6 +152,7 @@ bool ringsStackedOnThePlan(const Robot* robot)
         }
     }
     return true;
+#endif
 }
 
 #if defined(__SSE2__)
@@ -249,6 +262,43 @@ int32_t certainSide(const Robot* robot, int32_t i)
     return lateral < -beyondScreen * depth ? -1 : lateral > beyondScreen * depth ? 1 : 0;
 }
 
+#if defined(__SSE2__)
+// certainSide of corners k and k + 1 at once: bits 0 and 1 for those
+// certainly left, bits 2 and 3 for those certainly right.
+int32_t certainSides2(const Robot* robot, int32_t k)
+{
+    const Point2* world = robot->worldVertices + k;
+    const __m128d dx = _mm_sub_pd(_mm_set_pd(world[1].x, world[0].x), _mm_set1_pd(player.x));
+    const __m128d dy = _mm_sub_pd(_mm_set_pd(world[1].y, world[0].y), _mm_set1_pd(player.y));
+    const __m128d lateral =
+        _mm_add_pd(_mm_mul_pd(dx, _mm_set1_pd(player.r00)), _mm_mul_pd(dy, _mm_set1_pd(player.r01)));
+    const __m128d depth =
+        _mm_add_pd(_mm_mul_pd(dx, _mm_set1_pd(player.r10)), _mm_mul_pd(dy, _mm_set1_pd(player.r11)));
+    const __m128d ahead = _mm_cmpgt_pd(depth, _mm_setzero_pd());
+    const __m128d left =
+        _mm_and_pd(ahead, _mm_cmplt_pd(lateral, _mm_mul_pd(_mm_set1_pd(-beyondScreen), depth)));
+    const __m128d right =
+        _mm_and_pd(ahead, _mm_cmpgt_pd(lateral, _mm_mul_pd(_mm_set1_pd(beyondScreen), depth)));
+    return _mm_movemask_pd(left) | _mm_movemask_pd(right) << 2;
+}
+
+// The eight corners of the upper ring all certainly on one side.
+bool upperRingOffScreen(const Robot* robot)
+{
+    int32_t left = 3;
+    int32_t right = 3;
+    for (int32_t k = 0; k < 8 && (left | right) == 3; k += 2) {
+        const int32_t sides = certainSides2(robot, k);
+        left &= sides & 3;
+        right &= sides >> 2;
+        if (left != 3 && right != 3) {
+            return false;
+        }
+    }
+    return left == 3 || right == 3;
+}
+#endif
+
 }   // namespace
 
 bool robotCertainlyOffScreen(const Robot* robot)
@@ -257,6 +307,17 @@ bool robotCertainlyOffScreen(const Robot* robot)
     if (count <= 0) {
         return false;
     }
+#if defined(__SSE2__)
+    // The upper ring first; the lower one is the same when it stands on it.
+    if (count == robotCorners) {
+        if (!upperRingOffScreen(robot)) {
+            return false;
+        }
+        if (ringsStackedOnThePlan(robot)) {
+            return true;
+        }
+    }
+#endif
     const int32_t side = certainSide(robot, 0);
     if (side == 0) {
         return false;
@@ -295,16 +356,17 @@ void projectRobot(Robot* robot)
     projectOneByOne(robot, count, focal);
 #endif
 
-    robot->firstX = robot->screenVertices[0].x;
-    robot->lastX = robot->screenVertices[0].x;
+    // The smallest and largest column; a column that is not smaller than the
+    // first is compared with the last, as nothing smaller can be larger.
+    int32_t first = robot->screenVertices[0].x;
+    int32_t last = first;
     for (int32_t i = 1; i < count; ++i) {
         const int32_t column = robot->screenVertices[i].x;
-        if (column < robot->firstX) {
-            robot->firstX = column;
-        } else if (column > robot->lastX) {
-            robot->lastX = column;
-        }
+        first = std::min(first, column);
+        last = std::max(last, column);
     }
+    robot->firstX = first;
+    robot->lastX = last;
 }
 
 void drawRobotFaces(Robot* robot, int32_t k)
