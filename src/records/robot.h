@@ -45,11 +45,12 @@ struct Robot final : Drawable {
 
     // The corner blocks the four pointers above point into, kept in the
     // record itself: every frame walks all robots, and each one's corners
-    // then lie beside it, not in four blocks of their own elsewhere.
+    // then lie beside it, not in four blocks of their own elsewhere. (The
+    // robots of a file share one block of model corners instead.)
     Point2 worldStore[robotCorners];
     ScreenPoint screenStore[robotCorners];
-    Point3 modelStore[robotCorners];
     Point2 viewStore[robotCorners];
+    Point3 modelStore[robotCorners];
 
     Robot();   // the robot file's reader makes robots (world/robots.cpp)
     ~Robot();

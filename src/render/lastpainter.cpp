@@ -381,18 +381,79 @@ int32_t highestBottom(int32_t from, int32_t to)
     return std::clamp(row, -1, screenHeight - 1);
 }
 
-// Whether every row the face from corner a (further left) to b can paint, in
-// every column it has on the screen, is taken already: then taking it
-// changes nothing and paints nothing. The faces a robot turns from the player
-// are nearly always taken by those it turns towards the player.
-bool faceTaken(const Robot* robot, int32_t a, int32_t b)
+#if defined(__SSE2__)
+// A bit pair (as _mm_movemask_epi8 gives them) for each of the columns x ..
+// x + 7 whose rows top..bottom are not all taken.
+int32_t untakenPairs(int32_t x, __m128i tops, __m128i bottoms)
+{
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(takenTop + x));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(takenBottom + x));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi16(t, tops), _mm_cmpgt_epi16(bottoms, b)));
+}
+#endif
+
+bool untaken(int32_t x, int32_t top, int32_t bottom)
+{
+    return takenTop[x] > top || takenBottom[x] < bottom;
+}
+
+// The first and the last of the columns first..last whose rows top..bottom
+// are not all taken; false when there is none.
+bool untakenColumns(int32_t first, int32_t last, int32_t top, int32_t bottom, int32_t* from, int32_t* to)
+{
+    int32_t x = first;
+    int32_t y = last;
+#if defined(__SSE2__)
+    const __m128i tops = _mm_set1_epi16(static_cast<int16_t>(top));
+    const __m128i bottoms = _mm_set1_epi16(static_cast<int16_t>(bottom));
+    for (; x + 8 <= last + 1; x += 8) {
+        const int32_t pairs = untakenPairs(x, tops, bottoms);
+        if (pairs != 0) {
+            x += std::countr_zero(static_cast<uint32_t>(pairs)) / 2;
+            break;
+        }
+    }
+    if (x + 8 > last + 1) {
+        while (x <= last && !untaken(x, top, bottom))
+            ++x;
+    }
+    if (x > last) {
+        return false;
+    }
+    for (; y - 7 >= x; y -= 8) {
+        const int32_t pairs = untakenPairs(y - 7, tops, bottoms);
+        if (pairs != 0) {
+            y = y - 7 + (31 - std::countl_zero(static_cast<uint32_t>(pairs))) / 2;
+            break;
+        }
+    }
+#else
+    while (x <= last && !untaken(x, top, bottom))
+        ++x;
+    if (x > last) {
+        return false;
+    }
+#endif
+    while (!untaken(y, top, bottom))
+        --y;
+    *from = x;
+    *to = y;
+    return true;
+}
+
+// Of the face from corner a (further left) to b, the columns from..to
+// outside of which every row it can paint is taken already: taking the
+// columns outside changes nothing and paints nothing. False when that holds
+// for all its columns on the screen, as it nearly always does for the faces
+// a robot turns from the player, hidden by those it turns towards the player.
+bool untakenFaceColumns(const Robot* robot, int32_t a, int32_t b, int32_t* from, int32_t* to)
 {
     const ScreenPoint* screen = robot->screenVertices;
     const int32_t first = std::max(screen[a].x, 0);
     const int32_t last = std::min(screen[b].x, screenWidth - 1);
     const int32_t top = lowestTop(screen[a].y, screen[b].y);
     const int32_t bottom = highestBottom(screen[a + 8].y, screen[b + 8].y);
-    return first > last || top > bottom || rowsTaken(first, last, top, bottom);
+    return first <= last && top <= bottom && untakenColumns(first, last, top, bottom, from, to);
 }
 
 // Takes the rows of face column i (screen column face.first + i); the rows
@@ -486,9 +547,13 @@ void takeFace(const RobotTarget& out, const FaceColumns& face, Pieces& above, Pi
 // columns at a time and painted sixteen at a time, row by row.
 constexpr int32_t wideFace = 16;
 
-void paintNarrowFace(const RobotTarget& out, FaceWalk walk)
+// The walk's columns from..to (within its own), stepped on to from.
+void paintNarrowFace(const RobotTarget& out, FaceWalk walk, int32_t from, int32_t to)
 {
-    for (int32_t x = walk.first; x < walk.first + walk.count; ++x) {
+    for (int32_t x = walk.first; x < from; ++x) {
+        skipFaceColumn(walk);
+    }
+    for (int32_t x = from; x <= to; ++x) {
         uint8_t colour = 0;
         ColumnRun run;
         nextFaceColumn(walk, &colour, &run);
@@ -496,13 +561,16 @@ void paintNarrowFace(const RobotTarget& out, FaceWalk walk)
     }
 }
 
-void paintWideFace(const RobotTarget& out, FaceWalk walk, FaceColumns& face)
+void paintWideFace(const RobotTarget& out, FaceWalk walk, int32_t from, int32_t to, FaceColumns& face)
 {
     static Pieces above;
     static Pieces below;
-    face.first = walk.first;
-    face.count = walk.count;
-    for (int32_t i = 0; i < walk.count; ++i) {
+    for (int32_t x = walk.first; x < from; ++x) {
+        skipFaceColumn(walk);
+    }
+    face.first = from;
+    face.count = to - from + 1;
+    for (int32_t i = 0; i < face.count; ++i) {
         nextFaceColumn(walk, &face.colours[i], &face.runs[i]);
     }
     int32_t first = 0;
@@ -521,14 +589,16 @@ void paintRobotBackwards(const Robot* robot, const FaceView& view, const RobotTa
     FacePaint order[faceCount];
     const int32_t faces = facePaintOrder(robot, view, order);
     for (int32_t k = faces - 1; k >= 0; --k) {
-        if (faceTaken(robot, order[k].a, order[k].b)) {
+        int32_t from = 0;
+        int32_t to = 0;
+        if (!untakenFaceColumns(robot, order[k].a, order[k].b, &from, &to)) {
             continue;
         }
         const FaceWalk walk = startFaceWalk(robot, order[k].a, order[k].b);
-        if (walk.count >= wideFace) {
-            paintWideFace(out, walk, face);
+        if (to - from + 1 >= wideFace) {
+            paintWideFace(out, walk, from, to, face);
         } else {
-            paintNarrowFace(out, walk);
+            paintNarrowFace(out, walk, from, to);
         }
     }
 }

@@ -397,6 +397,10 @@ FaceWalk startFaceWalk(const Robot* robot, int32_t a, int32_t b)
     const double width = static_cast<double>(xR) - static_cast<double>(xL);
 
     FaceWalk walk;
+    // -2^30 .. 2^30, in one unsigned comparison.
+    const auto inRange = [](int32_t row) { return static_cast<uint32_t>(row) + (1u << 30) <= (1u << 31); };
+    walk.rowsInRange =
+        inRange(screen[a].y) & inRange(screen[b].y) & inRange(screen[a + 8].y) & inRange(screen[b + 8].y);
     walk.shade = cornerShade[a];
     walk.top = screen[a].y;
     walk.bottom = screen[a + 8].y;
@@ -452,12 +456,24 @@ int32_t facePaintOrder(const Robot* robot, const FaceView& view, FacePaint order
     // towards it in descending order, as drawRobotFaces's recursion paints
     // them; a bit per face.
     uint32_t towards = 0;
+#if defined(__SSE2__)
+    // Two faces at a time, each lane as the towards test forms it.
+    for (int32_t i = 0; i < faceCount; i += 2) {
+        const Point2* corner = robot->worldVertices + i;
+        const __m128d along =
+            _mm_add_pd(_mm_mul_pd(_mm_set_pd(corner[1].x, corner[0].x), _mm_loadu_pd(faceNormalX + i)),
+                       _mm_mul_pd(_mm_set_pd(corner[1].y, corner[0].y), _mm_loadu_pd(faceNormalY + i)));
+        const __m128d ahead = _mm_sub_pd(_mm_loadu_pd(view.playerAlong + i), along);
+        towards |= static_cast<uint32_t>(_mm_movemask_pd(_mm_cmpgt_pd(ahead, _mm_setzero_pd()))) << i;
+    }
+#else
     for (int32_t i = 0; i < faceCount; ++i) {
         const Point2& corner = robot->worldVertices[i];
         if (view.playerAlong[i] - (corner.x * faceNormalX[i] + corner.y * faceNormalY[i]) > 0) {
             towards |= 1u << i;
         }
     }
+#endif
     int32_t n = 0;
     const auto add = [robot, order, &n](int32_t i) {
         const int32_t j = (i + 1) % faceCount;

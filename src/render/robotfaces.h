@@ -46,6 +46,7 @@ struct FaceWalk {
     int32_t count = 0;
     double shade = 0, top = 0, bottom = 0;
     double shadeStep = 0, topStep = 0, bottomStep = 0;
+    bool rowsInRange = false;   // the corner rows within 2^30 of row 0
 };
 
 // The walk of the face between corners a (further left) and b, started at
@@ -53,15 +54,28 @@ struct FaceWalk {
 FaceWalk startFaceWalk(const Robot* robot, int32_t a, int32_t b);
 
 // The colour and rows of the walk's next column, clamped to the screen; the
-// running values step on to the column after it.
+// running values step on to the column after it. The rows run between two
+// corner rows; while those lie within 2^30 of row 0, as every projected
+// corner does, the running rows cannot leave the range of an int32_t and
+// convert directly, to the same rows on the screen.
 inline void nextFaceColumn(FaceWalk& walk, uint8_t* colour, ColumnRun* run)
 {
     constexpr int32_t lastRow = screenHeight - 1;
     *colour = static_cast<uint8_t>(truncClamped(walk.shade, 0, 255));
-    const int32_t rowBottom = truncClamped(walk.bottom, -projectionLimit, projectionLimit);
-    const int32_t rowTop = truncClamped(walk.top, -projectionLimit, projectionLimit);
+    const int32_t rowBottom = walk.rowsInRange ? static_cast<int32_t>(walk.bottom)
+                                               : truncClamped(walk.bottom, -projectionLimit, projectionLimit);
+    const int32_t rowTop = walk.rowsInRange ? static_cast<int32_t>(walk.top)
+                                            : truncClamped(walk.top, -projectionLimit, projectionLimit);
     run->top = static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
     run->bottom = static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
+    walk.shade += walk.shadeStep;
+    walk.top += walk.topStep;
+    walk.bottom += walk.bottomStep;
+}
+
+// Steps the walk past its next column without working the column out.
+inline void skipFaceColumn(FaceWalk& walk)
+{
     walk.shade += walk.shadeStep;
     walk.top += walk.topStep;
     walk.bottom += walk.bottomStep;
