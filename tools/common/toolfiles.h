@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit.h"   // the exit codes every tool uses for these failures
+
 // Opens an input for reading: "-" is standard input, any other name only a
 // regular file (a FIFO without a writer would wait forever, a device reads
 // without end, a directory reads as nothing). Null with *fault saying why:
@@ -68,8 +70,3 @@ bool writeOutput(const std::string& path, const std::string& bytes, std::string*
 // first. unregisterRemoval takes a path off the list.
 void removeAtEnd(const std::string& path);
 void unregisterRemoval(const std::string& path);
-
-// The exit codes every tool uses for these failures.
-constexpr int exitUsage = 64;
-constexpr int exitNoInput = 66;
-constexpr int exitCantCreate = 73;
