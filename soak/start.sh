@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-50}
 game=${2:-$root/build/src/shell/skeleton}
 start=$(date +%s)
-bash "$root/tests/platform_sdl/start_test.sh" "$game" "$root/data" "$count"
+bash "$root/tests/platform/sdl/start_test.sh" "$game" "$root/data" "$count"
 status=$?
 echo "$(( $(date +%s) - start )) s in all"
 exit $status

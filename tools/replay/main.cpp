@@ -131,7 +131,7 @@ EXAMPLES
 
     Compare this machine with others:
 
-        skeleton-replay --data data --timedemo tests/replay/scenes/walk.txt
+        skeleton-replay --data data --timedemo tests/tools/replay/scenes/walk.txt
 )";
 
 struct Shot {
