@@ -30,9 +30,8 @@ constexpr int32_t heldKeys[] = {72, 80, 75, 77, 57};
 struct Session {
     DemoSetup* setup = nullptr;
     int32_t turn = 0;
-    ScriptLine pending;   // record: this turn's input so far
-    size_t cursor = 0;    // play: the script line of this turn
-    int64_t firstTurn = 1;
+    ScriptLine pending;          // record: this turn's input so far
+    ScriptCursor cursor;         // the script line of this turn
     std::vector<int32_t> held;   // play: the keys the script holds now
     bool quitting = false;       // Esc has reached the game
     bool outputFailed = false;
@@ -110,10 +109,9 @@ void playModeSwitch(int32_t, int32_t) {}
 void playUpdate()
 {
     ++session.turn;
-    const ScriptLine* line =
-        lineForTurn(session.setup->script, session.turn, &session.cursor, &session.firstTurn);
+    const ScriptLine* line = lineForTurn(session.setup->script, session.turn, &session.cursor);
     session.held = line != nullptr ? line->held : std::vector<int32_t>{};
-    if (line != nullptr && session.turn == session.firstTurn) {
+    if (line != nullptr && session.turn == session.cursor.firstTurn) {
         if (line->modeSwitch)
             resetWorld();   // what the game's mode-switch handler does
         for (const int32_t code : line->presses)

@@ -31,8 +31,7 @@ struct Options {
 
 struct Replay {
     Script script;
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
+    ScriptCursor cursor;   // the script line of this turn
 };
 
 Replay replay;
@@ -92,11 +91,11 @@ bool readWholeFile(const char* name, std::string* text)
 
 bool feedTurn(int32_t turn, web::TurnInput& input)
 {
-    const ScriptLine* line = lineForTurn(replay.script, turn, &replay.cursor, &replay.firstTurn);
+    const ScriptLine* line = lineForTurn(replay.script, turn, &replay.cursor);
     if (line == nullptr)
         return false;
     input.held = line->held;
-    if (turn == replay.firstTurn) {
+    if (turn == replay.cursor.firstTurn) {
         input.presses = line->presses;
         input.modeSwitch = line->modeSwitch;
     }

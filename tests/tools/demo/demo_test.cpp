@@ -55,8 +55,7 @@ constexpr int32_t ignoredPresses[] = {'x', 'C', 0};
 
 struct Keyboard {
     Script script;
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
+    ScriptCursor cursor;    // the script line of this turn
     int32_t lastTurn = 0;   // the last turn fed
 };
 
@@ -64,12 +63,12 @@ Keyboard keyboard;
 
 bool pressKeys(int32_t turn, headless::TurnInput& input)
 {
-    const ScriptLine* line = lineForTurn(keyboard.script, turn, &keyboard.cursor, &keyboard.firstTurn);
+    const ScriptLine* line = lineForTurn(keyboard.script, turn, &keyboard.cursor);
     if (line == nullptr)
         return false;
     keyboard.lastTurn = turn;
     input.held = line->held;
-    if (turn == keyboard.firstTurn) {
+    if (turn == keyboard.cursor.firstTurn) {
         input.presses = line->presses;
         input.modeSwitch = line->modeSwitch;
     }
@@ -118,7 +117,7 @@ protected:
     {
         const ScriptParse keys = parseScript(keyboardScript());
         EXPECT_TRUE(keys.ok) << keys.error;
-        keyboard = Keyboard{keys.script};
+        keyboard = Keyboard{keys.script, {}};
         ScriptRecording recording;
         std::string error;
         EXPECT_TRUE(openRecording(&recording, path, "# a test recording\n", &error)) << error;
@@ -219,7 +218,7 @@ void recordUntilDeath(const std::string& path)
     std::string error;
     if (!openRecording(&file, path, "", &error))
         _exit(1);
-    keyboard = Keyboard{parseScript("50 up\n1 +c\n150 left\n").script};
+    keyboard = Keyboard{parseScript("50 up\n1 +c\n150 left\n").script, {}};
     headless::reset();
     headless::setTurnFeeder(dieAtTurn200);
     DemoSetup setup;
@@ -242,7 +241,7 @@ TEST_F(DemoSession, AnAbruptEndLeavesEveryFinishedTurn)
 // its end, which then reports the failure.
 TEST_F(DemoSession, ARecordingThatStopsBeingWrittenEndsWithCode73)
 {
-    keyboard = Keyboard{parseScript("20 up\n1 +esc\n").script};
+    keyboard = Keyboard{parseScript("20 up\n1 +esc\n").script, {}};
     ScriptRecording recording;
     std::string error;
     ASSERT_TRUE(openRecording(&recording, "/dev/full", "", &error)) << error;
