@@ -23,7 +23,7 @@
 #include "platform/framework.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/sdlinternal.h"
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 #include "shell/game.h"
 #include "version.h"
 #include "world/reset.h"

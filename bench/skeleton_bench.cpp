@@ -21,17 +21,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include "output.h"
 #include "platform/assets.h"
+#include "platform/common/palettepng.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
 #include "platform/sdl/display.h"
 #include "records/state.h"
-#include "render/drawable.h"
 #include "render/wallcolumns.h"
-#include "script.h"
-#include "shell/frame.h"
+#include "render/wallpiece.h"
+#include "script/output.h"
+#include "script/script.h"
+#include "shell/framedriver.h"
 #include "shell/game.h"
 #include "sim/motion.h"
 #include "version.h"

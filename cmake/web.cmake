@@ -17,18 +17,14 @@ if(SKELETON_WEB_SIMD)
     "SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web/sse2.h")
 endif()
 
-# Each game library links game_platform; it resolves to the platform library
-# named by the SKELETON_PLATFORM property of the program being linked.
-add_library(game_platform INTERFACE)
-target_link_libraries(game_platform INTERFACE "$<TARGET_PROPERTY:SKELETON_PLATFORM>")
-target_include_directories(game_platform INTERFACE ${PROJECT_SOURCE_DIR}/src)
-
 add_subdirectory(src/version)
-add_subdirectory(src/platform/web)
+add_subdirectory(src/platform)
 add_subdirectory(src/records)
 add_subdirectory(src/world)
 add_subdirectory(src/render)
 add_subdirectory(src/sim)
 add_subdirectory(src/shell)
+add_subdirectory(src/script)
+add_subdirectory(tools/web)
 # The desktop program's entry needs the SDL platform, which this build has not.
 set_target_properties(skeleton PROPERTIES EXCLUDE_FROM_ALL TRUE)

@@ -18,7 +18,7 @@
 #include "records/state.h"
 #include "records/view.h"
 #include "render/pools.h"
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 #include "shell/game.h"
 #include "sim/motion.h"
 #include "world/bsp.h"

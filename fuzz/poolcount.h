@@ -4,8 +4,8 @@
 
 #include "records/state.h"
 #include "render/coverage.h"
-#include "render/drawable.h"
 #include "render/draworder.h"
+#include "render/wallpiece.h"
 
 struct PoolUse {
     int64_t wallPieces = 0;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "script.h"
+#include "script/script.h"
 #include "targets.h"
 
 namespace {

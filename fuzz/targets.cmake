@@ -10,8 +10,5 @@ set(skeleton_fuzz_sources
   ${skeleton_fuzz_dir}/playinput.cpp
   ${skeleton_fuzz_dir}/play.cpp
 )
-# The script target needs skeleton-replay's parser.
-if(TARGET replay_script)
-  list(APPEND skeleton_fuzz_sources ${skeleton_fuzz_dir}/script_reader.cpp)
-  set(skeleton_fuzz_script ON)
-endif()
+# The script target needs the script library's parser.
+list(APPEND skeleton_fuzz_sources ${skeleton_fuzz_dir}/script_reader.cpp)

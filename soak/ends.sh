@@ -17,8 +17,8 @@ trap 'rm -rf "$out"' EXIT
 start=$(date +%s)
 for way in $ways; do
     while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 0.5; done
-    bash "$root/tests/reliability/fatal_paths.sh" "$way" "$count" "$build/src/shell/skeleton" \
-        "$build/tests/reliability/reliability_fatal_program" "$root/data" >"$out/$way.log" 2>&1 &
+    bash "$root/tests/system/reliability/fatal_paths.sh" "$way" "$count" "$build/src/shell/skeleton" \
+        "$build/tests/system/reliability/reliability_fatal_program" "$root/data" >"$out/$way.log" 2>&1 &
 done
 wait
 failed=0

@@ -10,7 +10,7 @@
 #include "records/screen.h"
 #include "records/state.h"
 #include "render/clamped.h"
-#include "render/drawable.h"
+#include "render/wallpiece.h"
 
 CoverageSpan* coverageHead = nullptr;
 int32_t screenFull = 0;

@@ -7,9 +7,9 @@
 #include "records/bspnode.h"
 #include "records/robot.h"
 #include "records/state.h"
-#include "render/drawable.h"
 #include "render/lastpainter.h"
 #include "render/robotfaces.h"
+#include "render/wallpiece.h"
 
 Drawable* drawQueueHead = nullptr;
 Drawable* drawQueueTail = nullptr;

@@ -20,9 +20,9 @@
 #include "records/robot.h"
 #include "records/screen.h"
 #include "records/state.h"
-#include "render/drawable.h"
 #include "render/robotfaces.h"
 #include "render/wallcolumns.h"
+#include "render/wallpiece.h"
 
 bool lastPainterPainting = true;
 LastPainterCounts lastPainterCounts;

@@ -5,9 +5,9 @@
 
 #include "records/state.h"
 #include "render/coverage.h"
-#include "render/drawable.h"
 #include "render/draworder.h"
 #include "render/lastpainter.h"
+#include "render/wallpiece.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "records/state.h"
 #include "render/clamped.h"
 #include "render/coverage.h"
-#include "render/drawable.h"
+#include "render/wallpiece.h"
 #include "render/wallsimd.h"
 
 namespace {

@@ -4,35 +4,10 @@
 #pragma once
 #include <cstdint>
 
-#include "records/screen.h"
+#include "render/wallkernel.h"
 
 struct WallPiece;
 struct Bitmap;
-
-// One computed column of a piece: where it goes, which texels it shows and
-// how its texture row advances. Rows rowTop..rowBottom - 1 belong to the
-// column; v is 0 on rowTop and grows by vStep, one addition per row.
-struct ColumnJob {
-    int32_t firstColumn = 0;          // first screen column of the run it stands for
-    int32_t width = 0;                // screen columns written per row, 1 to 4
-    const uint8_t* texel = nullptr;   // texture row 0 of the texture column
-    int32_t textureColumn = 0;
-    int32_t rowTop = 0;
-    int32_t rowBottom = 0;
-    int32_t plainEnd = 0;   // rows above this one have v < 500 for certain
-    double vStep = 0;
-};
-
-// The frame and texture the columns of one piece go between.
-struct Surfaces {
-    uint8_t* frame = nullptr;   // row 0, column 0
-    intptr_t framePitch = 0;
-    const uint8_t* texture = nullptr;   // row 0, column 0
-    intptr_t texturePitch = 0;
-};
-
-// A piece has at most one computed column per screen column.
-constexpr int32_t maxColumnJobs = screenWidth;
 
 // Detail levels other than 1 and 2 draw every fourth column.
 int32_t wallDetailStep(int32_t detailLevel);
@@ -45,11 +20,6 @@ void orderEnds(WallPiece& piece);
 // Orders the ends, then fills jobs with the columns that write at least
 // one pixel of the screen. Returns their number.
 int32_t gatherColumns(WallPiece& piece, int32_t detail, const Bitmap& texture, ColumnJob* jobs);
-
-// The reference: each column on its own, one pixel at a time, the texture
-// row taken modulo 500 on every pixel. Columns never overlap, so any order
-// of painting gives the same frame.
-void paintColumnsPlain(const ColumnJob* jobs, int32_t count, const Surfaces& surfaces);
 
 // The ways of painting the gathered columns; every one writes the bytes the
 // plain loop writes.

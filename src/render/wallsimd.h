@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "render/wallcolumns.h"
+#include "render/wallkernel.h"
 
 // Whether this build holds the kernel, and for AVX2 whether the processor
 // runs it.

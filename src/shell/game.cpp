@@ -12,7 +12,7 @@
 #include "platform/sound.h"
 #include "records/screen.h"
 #include "records/state.h"
-#include "shell/frame.h"
+#include "shell/framedriver.h"
 #include "sim/motion.h"
 #include "world/reset.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "recorder.h"
-#include "script.h"
+#include "script/script.h"
 #include "session.h"
 #include "version.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "script.h"
+#include "script/script.h"
 
 struct ScriptRecording {
     int fd = -1;

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "gametrace.h"
-#include "output.h"
 #include "platform/common/heldkeys.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "records/screen.h"
 #include "records/state.h"
-#include "shell/frame.h"
+#include "script/gametrace.h"
+#include "script/output.h"
+#include "shell/framedriver.h"
 #include "shell/game.h"
 #include "sim/motion.h"
 #include "world/reset.h"

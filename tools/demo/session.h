@@ -7,7 +7,7 @@
 #include <string>
 
 #include "recorder.h"
-#include "script.h"
+#include "script/script.h"
 
 enum class DemoMode { record, play };
 

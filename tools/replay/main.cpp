@@ -11,11 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "gametrace.h"
-#include "output.h"
+#include "platform/common/palettepng.h"
 #include "platform/datafile.h"
 #include "platform/headless/headless.h"
-#include "script.h"
+#include "script/gametrace.h"
+#include "script/output.h"
+#include "script/script.h"
 #include "shell/game.h"
 #include "version.h"
 
@@ -130,7 +131,7 @@ EXAMPLES
 
     Compare this machine with others:
 
-        skeleton-replay --data data --timedemo tests/replay/scenes/walk.txt
+        skeleton-replay --data data --timedemo tests/tools/replay/scenes/walk.txt
 )";
 
 struct Shot {

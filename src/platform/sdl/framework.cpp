@@ -22,6 +22,7 @@
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/showwindow.h"
 #include "platform/sdl/shutdown.h"
 #include "platform/sdl/windowicon.h"
 
@@ -34,6 +35,7 @@ constexpr int32_t startError = 1;   // error codes for takeLastError
 constexpr int32_t modeError = 2;
 constexpr Uint32 maximiseGraceMs = 500;   // maximise events this soon after a switch are its echo
 constexpr Uint32 fitWindowMs = 2000;      // how long after a switch the window manager may add decorations
+constexpr Uint32 showWaitMs = 2000;       // how long the start waits for the window to be shown
 // Decorations assumed until the window manager tells them (it does not
 // while the window is full screen): a title bar and thin borders.
 constexpr int32_t guessedBorderWidth = 8;
@@ -53,6 +55,7 @@ struct Sdl {
     Uint32 lastSwitch = 0;   // SDL ticks of the last full screen <-> window switch
     bool fitting = false;    // the window's size still follows its decorations
     bool filling = false;    // full screen still to be carried out without a window manager
+    bool showing = false;    // the new window not shown yet: the loop asks on
     bool loopEnding = false;
     bool suspended = false;   // the suspend handler said not to wait
 };
@@ -196,17 +199,44 @@ void toggleFullScreen()
     s.handlers.modeSwitch(s.fullScreen ? 0 : 1, 0);
 }
 
+// A new window is shown before the game goes on, within showWaitMs; one
+// that a window manager has not shown by then is shown from the loop once
+// it is. Its switch counts from then.
+void showNewWindow()
+{
+    Sdl& s = sdl();
+    askToShowWindow(s.window, s.fullScreen);
+    const Uint32 asked = SDL_GetTicks();
+    while (!windowShown(s.window) && SDL_GetTicks() - asked < showWaitMs)
+        SDL_Delay(10);
+    s.showing = !windowShown(s.window);
+    s.lastSwitch = SDL_GetTicks();
+}
+
+// True once the window is on the screen.
+bool windowOnScreen()
+{
+    Sdl& s = sdl();
+    if (s.showing && windowShown(s.window)) {
+        s.showing = false;
+        s.lastSwitch = SDL_GetTicks();
+    }
+    return !s.showing;
+}
+
+// The window is made hidden and shown only once it is complete: the
+// renderer may make it anew, and showing it is ours to bound in time.
 bool createWindow(bool fullScreen)
 {
     Sdl& s = sdl();
     const int32_t scale = chooseWindowScale();
-    const Uint32 flags = SDL_WINDOW_RESIZABLE | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const Uint32 flags =
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 frameWidth * scale, frameHeight * scale, flags);
     if (s.window == nullptr)
         return false;
     s.fullScreen = fullScreen;
-    s.lastSwitch = SDL_GetTicks();
     s.fitting = !fullScreen;
     s.filling = fullScreen;
     showCursorFor(fullScreen);
@@ -218,6 +248,7 @@ bool createWindow(bool fullScreen)
         return false;
     }
     SDL_StopTextInput();   // key presses only; no text-input events or input method
+    showNewWindow();
     return true;
 }
 
@@ -528,8 +559,10 @@ int32_t runLoop()
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
             handleEvent(event);
-        fitWindow();
-        fillScreen();
+        if (windowOnScreen()) {
+            fitWindow();
+            fillScreen();
+        }
         if (s.handlers.update != nullptr)
             s.handlers.update();
         if (s.suspended)

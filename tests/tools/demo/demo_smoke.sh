@@ -1,0 +1,164 @@
+#!/bin/bash
+# skeleton-demo and the screenshot key in real windows: a private Xvfb
+# display (with openbox when installed), keys from xdotool, SDL's dummy
+# audio, and a home folder of its own so no picture lands in the real one.
+#
+# A game played with g, t, c, walking, turning, fire, F12 and Alt+Enter is
+# recorded; the recording replays headless to the live trace (every key but
+# fps and frame), plays back in a window to the same trace (the viewer's
+# Alt+Enter changing nothing) and ends by itself; the picture is a 640x480
+# palette PNG in ~/Pictures/skeleton/. Then F12 in the game itself, into the
+# folder user-dirs.dirs names, and into a folder that cannot be made.
+#
+# Usage: demo_smoke.sh DEMO GAME REPLAY DATA    Exit code 77: skipped.
+set -u
+
+demo=$(realpath "$1")
+game=$(realpath "$2")
+replay=$(realpath "$3")
+data=$(realpath "$4")
+
+say() { echo "demo smoke: $*"; }
+fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done; exit 1; }
+
+# requireTools, startXvfb, cleanup, findWindow and startOpenbox
+source "$(dirname "$0")/../../support/xvfb_desktop.sh"
+requireTools Xvfb xdotool xprop
+
+tmp=$(mktemp -d)
+pids=()
+trap cleanup EXIT
+
+startXvfb 1600x1200 "$tmp/xvfb.out" || fail "Xvfb did not start"
+unset SDL_VIDEODRIVER   # the test picks its own drivers, whatever the environment says
+export SDL_AUDIODRIVER=dummy HOME=$tmp/home
+unset XDG_CONFIG_HOME XDG_PICTURES_DIR
+mkdir -p "$HOME"
+withWm=0
+if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
+    withWm=1
+    startOpenbox "$tmp/openbox.out" || fail "openbox did not start"
+fi
+
+waitFor() {
+    local i
+    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
+    return 1
+}
+# Without fps and frame, which follow the real clock.
+stateOnly() { sed -E 's/,"fps":-?[0-9]+,"frame":"[0-9a-f]{16}"//' "$1"; }
+# "WIDTHxHEIGHT depth colourtype" from a PNG's IHDR.
+pngHeader() {
+    [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "not a PNG"; return; }
+    local w h
+    w=$(od -An -tu1 -j16 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+    h=$(od -An -tu1 -j20 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+    echo "${w}x${h} $(od -An -tu1 -j24 -N2 "$1" | awk '{print $1, $2}')"
+}
+
+# --- Record a game played with real key presses ------------------------------------
+(cd "$data" && exec "$demo" --record "$tmp/game.txt" --trace "$tmp/live.jsonl") >"$tmp/record.log" 2>&1 &
+rec=$!
+pids+=($rec)
+window=$(findWindow)
+[ -n "$window" ] || fail "no window titled skeleton while recording"
+xdotool windowfocus --sync $window 2>/dev/null
+sleep 0.3
+xdotool key g
+xdotool keydown Up; sleep 0.5
+xdotool key t
+xdotool keydown Left; sleep 0.3; xdotool keyup Left
+xdotool key c
+xdotool keydown space; sleep 0.3; xdotool keyup space
+xdotool keyup Up
+xdotool key F12
+sleep 0.3
+# c and Alt+Enter at once, most often in one turn: the live game must apply
+# them in the order a replay does (the switch, then the press).
+xdotool key --delay 0 c alt+Return
+sleep 0.3
+xdotool keydown Right; sleep 0.2; xdotool keyup Right
+xdotool key Escape
+for _ in $(seq 100); do kill -0 $rec 2>/dev/null || break; sleep 0.05; done
+kill -0 $rec 2>/dev/null && fail "the recording game still runs 5 s after Esc"
+wait $rec
+code=$?
+[ $code = 0 ] || fail "recording ended with code $code"
+turns=$(wc -l <"$tmp/live.jsonl")
+say "recorded $turns turns in $(grep -vc '^#' "$tmp/game.txt") lines"
+for token in '+g' '+t' '+c' ' up' ' left' ' fire' ' right' '+altenter' '+esc'; do
+    grep -q -- "$token" "$tmp/game.txt" || fail "the recording lacks $token: $(cat "$tmp/game.txt")"
+done
+tail -1 "$tmp/game.txt" | grep -q '+esc$' || fail "the recording does not end with Esc"
+
+shot=$(grep '\.png$' "$tmp/record.log" | head -1)
+case $shot in "$HOME/Pictures/skeleton/skeleton-"*) ;; *) fail "F12 printed no path in ~/Pictures/skeleton: $shot" ;; esac
+[ -f "$shot" ] || fail "no picture at $shot"
+[ "$(pngHeader "$shot")" = "640x480 8 3" ] || fail "the picture is $(pngHeader "$shot")"
+say "F12 while recording: $shot, a 640x480 palette PNG"
+
+# --- Replay headless ---------------------------------------------------------------------
+"$replay" --data "$data" --trace "$tmp/replay.jsonl" "$tmp/game.txt" || fail "skeleton-replay failed"
+cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/replay.jsonl") ||
+    fail "the replay differs from the live game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/replay.jsonl") | head -4)"
+say "skeleton-replay: the same $turns turns"
+
+# --- Play back in a window -------------------------------------------------------------------
+start=$(date +%s%N)
+(cd "$data" && exec "$demo" --play "$tmp/game.txt" --trace "$tmp/play.jsonl") >"$tmp/play.log" 2>&1 &
+play=$!
+pids+=($play)
+window=$(findWindow)
+[ -n "$window" ] || fail "no window titled skeleton while playing"
+fullScreen() { xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
+waitFor '! fullScreen' || fail "the playback is not in a window"
+# The viewer's own Alt+Enter changes the display, not the game shown.
+xdotool windowfocus --sync $window 2>/dev/null
+xdotool key alt+Return
+if [ $withWm = 1 ]; then
+    waitFor fullScreen ||
+        fail "Alt+Enter during the playback did not switch to full screen"
+fi
+limit=$(( turns / 60 + 15 ))
+for _ in $(seq $(( limit * 10 ))); do kill -0 $play 2>/dev/null || break; sleep 0.1; done
+kill -0 $play 2>/dev/null && fail "the playback did not end by itself within $limit s"
+wait $play
+code=$?
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+[ $code = 0 ] || fail "playback ended with code $code"
+cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") ||
+    fail "the playback differs from the live game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") | head -4)"
+say "playback: the same $turns turns, ended by itself after $ms ms with code 0"
+
+# --- F12 in the game, into the folder user-dirs.dirs names -----------------------------------
+mkdir -p "$HOME/.config"
+echo 'XDG_PICTURES_DIR="$HOME/My Shots"' >"$HOME/.config/user-dirs.dirs"
+(cd "$data" && exec "$game") >"$tmp/game.log" 2>"$tmp/game-errors.log" &
+run=$!
+pids+=($run)
+window=$(findWindow)
+[ -n "$window" ] || fail "no window titled skeleton for the game"
+xdotool windowfocus --sync $window 2>/dev/null
+sleep 0.3
+xdotool key F12
+waitFor 'grep -q "\.png$" "$tmp/game.log"' || fail "F12 in the game printed no path"
+shot=$(grep '\.png$' "$tmp/game.log" | head -1)
+case $shot in "$HOME/My Shots/skeleton/skeleton-"*-1.png) ;; *) fail "the game's picture went to $shot" ;; esac
+[ "$(pngHeader "$shot")" = "640x480 8 3" ] || fail "the game's picture is $(pngHeader "$shot")"
+say "F12 in the game: $shot"
+
+# A file where the folder should be: one line on the error stream, the game plays on.
+rm -rf "$HOME/My Shots/skeleton"
+echo "in the way" >"$HOME/My Shots/skeleton"
+xdotool key F12
+waitFor '[ -s "$tmp/game-errors.log" ]' || fail "an unwritable folder gave no message"
+sleep 0.3
+[ "$(wc -l <"$tmp/game-errors.log")" = 1 ] || fail "an unwritable folder gave more than one line"
+kill -0 $run 2>/dev/null || fail "the game ended after a failed picture"
+say "unwritable folder: $(cat "$tmp/game-errors.log")"
+xdotool key Escape
+for _ in $(seq 100); do kill -0 $run 2>/dev/null || break; sleep 0.05; done
+wait $run
+code=$?
+[ $code = 0 ] || fail "the game ended with code $code"
+echo "demo smoke: passed"

@@ -1,0 +1,85 @@
+// What the browser tests share: the built site served on a free loopback
+// port, Debian's chromium headless through puppeteer-core, skeleton-replay
+// as the reference, and small helpers to wait for the page.
+import {execFile} from "node:child_process";
+import {existsSync, mkdtempSync, rmSync} from "node:fs";
+import {tmpdir} from "node:os";
+import path from "node:path";
+import {fileURLToPath} from "node:url";
+import {promisify} from "node:util";
+import puppeteer from "puppeteer-core";
+import {serve} from "../../../tools/web/serve.mjs";
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../..");
+export const site = path.join(root, "build-web", "site");
+export const replayTool = path.join(root, "build", "tools", "replay", "skeleton-replay");
+export const scenes = path.join(root, "tests", "tools", "replay", "scenes");
+export const chromiumPath = process.env.SKELETON_CHROMIUM || "/usr/bin/chromium";
+
+const run = promisify(execFile);
+
+// A scratch folder served under /t/ beside the site; removed by close().
+export async function startSite() {
+  for (const needed of [path.join(site, "index.html"), replayTool, chromiumPath]) {
+    if (!existsSync(needed)) throw new Error(`${needed} is missing: run ./web --test, which builds everything`);
+  }
+  const scratch = mkdtempSync(path.join(tmpdir(), "skeleton-web-"));
+  const {server, url} = await serve([["/", site], ["/t/", scratch], ["/scenes/", scenes]]);
+  const profile = mkdtempSync(path.join(tmpdir(), "skeleton-chromium-"));
+  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required",
+                `--user-data-dir=${profile}`];
+  // chromium refuses to run as root inside its own sandbox.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({executablePath: chromiumPath, headless: true, args,
+                                          userDataDir: profile, protocolTimeout: 120000});
+  return {
+    url, scratch, browser,
+    async close() {
+      await browser.close();
+      server.close();
+      rmSync(scratch, {recursive: true, force: true});
+      rmSync(profile, {recursive: true, force: true});
+    },
+  };
+}
+
+// A new page at this size (CSS pixels, scale factor 1), with what the page
+// logs kept for the test's messages.
+export async function openPage(env, query = "", {width = 1000, height = 700} = {}) {
+  const page = await env.browser.newPage();
+  await page.setViewport({width, height, deviceScaleFactor: 1});
+  page.logged = [];
+  page.on("console", (m) => page.logged.push(m.text()));
+  page.on("pageerror", (e) => page.logged.push(`page error: ${e.message}`));
+  page.on("response", (r) => { if (r.status() >= 400) page.logged.push(`${r.status()} ${r.url()}`); });
+  await page.goto(`${env.url}${query}`, {waitUntil: "load"});
+  return page;
+}
+
+export async function pageState(page) {
+  return page.evaluate(() => {
+    const p = window.skeletonPage;
+    return {state: p.state, exitCode: p.exitCode, message: p.message, frames: p.frames, scale: p.scale,
+            firstFrameMs: p.firstFrameMs, traceLines: p.trace.length, timedemo: p.timedemo,
+            fullScreenRequests: p.fullScreenRequests, variant: p.variant};
+  });
+}
+
+export async function waitFor(page, predicate, what, timeout = 60000, arg = null) {
+  try {
+    await page.waitForFunction(predicate, {timeout, polling: 20}, arg);
+  } catch (e) {
+    throw new Error(`waiting for ${what}: ${e.message}\nstate: ${JSON.stringify(await pageState(page))}\n` +
+                    `console:\n${page.logged.join("\n")}`);
+  }
+}
+
+export async function gameState(page) {
+  return page.evaluate(() => window.skeletonPage.gameState());
+}
+
+export async function replay(args) {
+  const {stdout} = await run(replayTool, args, {cwd: root, maxBuffer: 64 << 20});
+  return stdout;
+}
