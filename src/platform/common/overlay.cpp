@@ -12,11 +12,11 @@
 namespace {
 
 constexpr int32_t turnsPerSecond = 60;
-constexpr int32_t padding = 4;       // panel edge to text
-constexpr int32_t lineGap = 2;       // between lines
-constexpr int32_t barHeight = 6;     // a progress bar, its frame included
+constexpr int32_t padding = 4;     // panel edge to text
+constexpr int32_t lineGap = 2;     // between lines
+constexpr int32_t barHeight = 6;   // a progress bar, its frame included
 constexpr int32_t barMinWidth = 160;
-constexpr int32_t margin = 8;        // picture edge to panel, before magnification
+constexpr int32_t margin = 8;                // picture edge to panel, before magnification
 constexpr int32_t fallbackLineHeight = 14;   // without a font
 constexpr int32_t scaleStep = 720;           // picture rows per step of magnification
 
@@ -92,7 +92,8 @@ void drawBar(OverlayImage* image, int32_t permille, int32_t left, int32_t top, i
 {
     fillRect(image, left, top, width, barHeight, barTrackColour);
     const int32_t inner = width - 2;
-    const int32_t filled = static_cast<int32_t>(static_cast<int64_t>(inner) * std::clamp(permille, 0, 1000) / 1000);
+    const int32_t filled =
+        static_cast<int32_t>(static_cast<int64_t>(inner) * std::clamp(permille, 0, 1000) / 1000);
     fillRect(image, left + 1, top + 1, filled, barHeight - 2, barFillColour);
 }
 
@@ -150,7 +151,8 @@ std::string playbackText(const PlaybackMarker& marker)
     return marker.name.empty() ? times : marker.name + "  " + times;
 }
 
-void drawOverlay(const std::vector<OverlayLine>& lines, const Font* font, int32_t maxWidth, OverlayImage* image)
+void drawOverlay(const std::vector<OverlayLine>& lines, const Font* font, int32_t maxWidth,
+                 OverlayImage* image)
 {
     *image = OverlayImage{};
     if (lines.empty())
@@ -187,7 +189,8 @@ int32_t overlayMaxWidth(int32_t pictureWidth, int32_t pictureHeight)
     return std::max(pictureWidth / overlayScale(pictureHeight) - 2 * margin, 1);
 }
 
-OverlaySpot placeOverlay(int32_t pictureLeft, int32_t pictureTop, int32_t pictureHeight, const OverlayImage& image)
+OverlaySpot placeOverlay(int32_t pictureLeft, int32_t pictureTop, int32_t pictureHeight,
+                         const OverlayImage& image)
 {
     OverlaySpot spot;
     spot.scale = overlayScale(pictureHeight);

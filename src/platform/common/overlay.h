@@ -96,7 +96,8 @@ struct OverlaySpot {
     int32_t top = 0;
     int32_t scale = 1;
 };
-OverlaySpot placeOverlay(int32_t pictureLeft, int32_t pictureTop, int32_t pictureHeight, const OverlayImage& image);
+OverlaySpot placeOverlay(int32_t pictureLeft, int32_t pictureTop, int32_t pictureHeight,
+                         const OverlayImage& image);
 
 // The game's font for the overlay, loaded once; the kit's last error (which
 // the game may still read) stays as it was. Null when it cannot be read.

@@ -1,8 +1,8 @@
 // The overlay without a screen: a setting's announcement goes into the
 // record of calls, so tests see the game tell it; the playback marker,
 // told once a turn, is not kept.
-#include "platform/headless/record.h"
 #include "platform/overlay.h"
+#include "platform/headless/record.h"
 
 void announceSetting(const char* text)
 {

@@ -43,6 +43,8 @@ constexpr int32_t guessedBorderHeight = 40;
 
 struct Sdl {
     DriverOptions options;
+    bool startInWindow = false;   // --window
+    bool wholeScales = false;     // --integer-scale
     std::string title;
     FrameworkHandlers handlers;
     DrawTarget* current = nullptr;   // what startFramework's reference points to
@@ -469,6 +471,19 @@ void setDisplayDrivers(const DriverOptions& options)
     sdl().options = options;
 }
 
+void readDisplayWords(int32_t wordCount, const char* const* words)
+{
+    Sdl& s = sdl();
+    s.startInWindow = false;
+    s.wholeScales = false;
+    for (int32_t i = 0; i < wordCount; ++i) {
+        if (std::strcmp(words[i], "--window") == 0)
+            s.startInWindow = true;
+        else if (std::strcmp(words[i], "--integer-scale") == 0)
+            s.wholeScales = true;
+    }
+}
+
 DrawTarget* const* startFramework(const char* title)
 {
     Sdl& s = sdl();
@@ -534,7 +549,8 @@ int32_t setDisplayMode(DisplayMode mode, int32_t windowed, int32_t, int32_t)
         setLastError(modeError, "No such display mode");
         return 0;
     }
-    const bool fullScreen = windowed == 0;
+    const bool fullScreen = windowed == 0 && !(s.window == nullptr && s.startInWindow);
+    presentWholeScales(s.wholeScales);
     if (s.window == nullptr) {
         if (!createWindow(fullScreen)) {
             setSdlError(modeError);

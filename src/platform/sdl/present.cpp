@@ -250,7 +250,8 @@ int32_t targetFactorFor(int32_t want)
     if (SDL_GetRendererInfo(presenter().renderer, &info) != 0 || info.max_texture_width <= 0 ||
         info.max_texture_height <= 0)
         return want;
-    return std::max(1, std::min({want, info.max_texture_width / frameWidth, info.max_texture_height / frameHeight}));
+    return std::max(
+        1, std::min({want, info.max_texture_width / frameWidth, info.max_texture_height / frameHeight}));
 }
 
 // The frame's texture by the sharp fit into the rectangle: drawn by
@@ -393,8 +394,8 @@ void blendPanelIntoSurface(SDL_Surface* surface, const SDL_Rect& picture)
     const OverlaySpot spot = placeOverlay(picture.x, picture.y, picture.h, image);
     const SDL_PixelFormat* format = surface->format;
     blendOverlay(image.pixels.data(), image.width, image.height, spot.scale,
-                 static_cast<uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(spot.top) * surface->pitch +
-                     spot.left * 4,
+                 static_cast<uint8_t*>(surface->pixels) +
+                     static_cast<std::ptrdiff_t>(spot.top) * surface->pitch + spot.left * 4,
                  surface->pitch, picture.x + picture.w - spot.left, picture.y + picture.h - spot.top,
                  format->Rshift, format->Gshift, format->Bshift);
 }

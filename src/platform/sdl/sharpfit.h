@@ -45,6 +45,14 @@ struct SharpScaler {
     int32_t height = 0;
     std::vector<SharpTap> columns;
     std::vector<SharpTap> rows;
+    // Across, a frame row becomes its pixels through the palette, each
+    // followed by its mix with the next at the weight of the output pixel
+    // on that edge (sources); each output pixel is then one of them.
+    std::vector<int16_t> edgeWeights;    // of edge j, in the four channels' lanes
+    std::vector<int32_t> columnSource;   // each output pixel's place in sources
+    bool oneWeightAnEdge = true;         // else every pixel mixed on its own
+    std::vector<uint32_t> rowColours;    // a frame row through the palette, padded
+    std::vector<uint32_t> sources;
     std::vector<uint32_t> rowPixels[2];   // frame rows scaled across
     int32_t rowIndex[2] = {-1, -1};       // which frame row each holds
 };
