@@ -26,6 +26,7 @@
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "platform/sdl/display.h"
 #include "records/state.h"
 #include "render/wallcolumns.h"
@@ -230,10 +231,10 @@ double walkScript(const Script& script, int32_t detail, Draw draw, std::vector<u
             break;
         headless::setClock(static_cast<int32_t>(turn * 16));
         if (turn == firstTurn)
-            for (const int32_t code : line->presses)
-                if (code != 27 && code != 116)   // no quitting, and the detail level stays
+            for (const int32_t code : line->input.presses)
+                if (code != keyEsc && code != keyT)   // no quitting, and the detail level stays
                     onKeyDown(InputEvent{static_cast<uint32_t>(code)});
-        headless::setHeldKeys(line->held);
+        headless::setHeldKeys(line->input.held);
         handleHeldKeys();
         ns += timeNs(draw);
         if (hashes != nullptr)
@@ -296,17 +297,13 @@ std::string scriptText(const Script& script, int64_t maxTurns, const std::string
         const int64_t n = std::min<int64_t>(line.turns, maxTurns - turns);
         if (n <= 0)
             break;
-        text += std::to_string(n);
-        for (const int32_t code : line.held)
-            text += code == keyUp      ? " up"
-                    : code == keyDown  ? " down"
-                    : code == keyLeft  ? " left"
-                    : code == keyRight ? " right"
-                                       : " fire";
-        for (const int32_t code : line.presses)
-            if (code == 'g')
-                text += " +g";
-        text += "\n";
+        ScriptLine walk;
+        walk.turns = static_cast<int32_t>(n);
+        walk.input.held = line.input.held;
+        for (const int32_t code : line.input.presses)
+            if (code == keyG)
+                walk.input.presses.push_back(code);
+        text += formatScriptLine(walk);
         turns += n;
     }
     return text;

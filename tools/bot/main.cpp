@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bot.h"
+#include "platform/keytable.h"
 #include "records/state.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
@@ -202,11 +203,8 @@ void logTurn(const BotTurn& t)
 {
     std::string keys;
     for (const int32_t k : t.held)
-        keys += k == keyUp      ? " up"
-                : k == keyDown  ? " down"
-                : k == keyLeft  ? " left"
-                : k == keyRight ? " right"
-                                : " fire";
+        if (const GameKey* key = findGameKey(k, KeyKind::held))
+            keys += " " + std::string(key->token);
     std::fprintf(stderr, "%d: (%.0f, %.0f) heading %d life %d robots %d", t.turn, player.x, player.y,
                  player.heading, player.life, gameState.robotsLeft);
     for (const Robot* r = gameState.robotList; r != nullptr; r = r->nextRobot) {
