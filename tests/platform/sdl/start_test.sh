@@ -33,6 +33,12 @@ running() { kill -0 "$1" 2>/dev/null; }
 shownWindow() { xdotool search --onlyvisible --name '^skeleton$' 2>/dev/null | head -1; }
 fullScreen() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
 
+# What a window not in full screen looked like.
+firstLook() {
+    xwininfo -id "$1" 2>/dev/null | awk '/-geometry/ {printf "%s, ", $2}'
+    xprop -id "$1" _NET_WM_STATE _NET_FRAME_EXTENTS 2>/dev/null | tr '\n' ' '
+}
+
 # Waits up to 10 s for the game's shown window and sets $window; $firstState
 # is what its state was when first seen.
 waitForWindow() {
@@ -40,8 +46,8 @@ waitForWindow() {
     for _ in $(seq 500); do
         window=$(shownWindow)
         if [ -n "$window" ]; then
-            firstState=plain
-            fullScreen "$window" && firstState=full
+            firstState=full
+            fullScreen "$window" || firstState="decorated: $(firstLook "$window")"
             return 0
         fi
         running "$pid" || return 1
@@ -77,7 +83,7 @@ tryStart() {
     if ! waitForWindow $pid; then
         outcome=hang
     elif [ "$firstState" != full ]; then
-        outcome=decorated
+        outcome=$firstState
     fi
     running $wm || outcome=nowm
     if ! endWithEsc $pid; then
@@ -105,7 +111,7 @@ while [ $tries -lt "$count" ] && [ $attempts -lt $((count * 2)) ]; do
     case $outcome in
         ok) continue ;;
         hang) hangs=$((hangs + 1)) ;;
-        decorated) decorated=$((decorated + 1)) ;;
+        decorated*) decorated=$((decorated + 1)) ;;
         *) others=$((others + 1)) ;;
     esac
     say "try $tries: $outcome"
