@@ -4,6 +4,7 @@
 // from the feeder of platform/input.h; without one the loop runs no turn.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,15 @@ struct Config {
     std::string failSoundCall;     // the first sound call of this name returns 0
 };
 
+// Called once by endProgram, with the exit code, before the process ends
+// from wherever the game ended it (a refused level, a pool run out): the
+// last word of the tool that runs the game on its own files.
+using EndHook = std::function<void(int32_t code)>;
+
 // Puts the platform back in its start state (call log, clock, handlers,
-// keys, turns, feeder and observer).
+// keys, turns, feeder and observer); the end hook stays.
 void reset(const Config& config = Config{});
+void setEndHook(EndHook hook);
 
 // The clock reads 0 before turn 1 and turn x msPerTurn during a turn;
 // with realClock the process's own milliseconds are read instead.
