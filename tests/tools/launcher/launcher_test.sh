@@ -60,6 +60,11 @@ hasnt() { ! grep -qF -- "$2" <<<"$out" || fail "$1: '$2' should not be in:"$'\n'
 run default 5 /
 has default "folder $installed"
 has default "file wall.bmp $installed/wall.bmp"
+# The default level is the shipped level bastion, stored once.
+has default "file test.bsp $installed/levels/bastion/test.bsp"
+has default "file gegner.dat $installed/levels/bastion/gegner.dat"
+run installed-folder 5 / --data "$installed"
+has installed-folder "folder $installed"
 
 # Game options and words the launcher does not know pass unchanged, in order.
 run words 5 / -NoVGA "two words" --fullscreen -nodirectdraw
