@@ -21,7 +21,7 @@ windowManager=("${@:-openbox}")
 
 say() { echo "start: $*"; }
 
-# requireTools, startXvfb and cleanup
+# requireTools, startXvfb, endProcesses and cleanup
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop "${windowManager[0]}"
 
@@ -96,8 +96,7 @@ tryStart() {
     wait $pid
     local code=$?
     [ "$outcome" = ok ] && [ $code != 0 ] && outcome="exit $code"
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
+    endProcesses
     pids=()
 }
 
