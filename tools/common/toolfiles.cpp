@@ -363,3 +363,8 @@ void unregisterRemoval(const std::string& path)
             std::free(name);
         }
 }
+
+void removeRegistered()
+{
+    removeAll();
+}

@@ -70,3 +70,7 @@ bool writeOutput(const std::string& path, const std::string& bytes, std::string*
 // first. unregisterRemoval takes a path off the list.
 void removeAtEnd(const std::string& path);
 void unregisterRemoval(const std::string& path);
+
+// Removes what is registered now: for an end that skips the exit handlers
+// (the game's own end, std::_Exit).
+void removeRegistered();

@@ -33,8 +33,15 @@ using TurnFeeder = std::function<bool(int32_t turn, TurnInput& input)>;
 // Called after each turn's draw handler (or after the update when suspended).
 using TurnObserver = std::function<void(int32_t turn)>;
 
-// Puts the platform back in its start state (call log, clock, handlers, keys).
+// Called once by endProgram, with the exit code, before the process ends
+// from wherever the game ended it (a refused level, a pool run out): the
+// last word of the tool that runs the game on its own files.
+using EndHook = std::function<void(int32_t code)>;
+
+// Puts the platform back in its start state (call log, clock, handlers,
+// keys); the end hook stays.
 void reset(const Config& config = Config{});
+void setEndHook(EndHook hook);
 void setTurnFeeder(TurnFeeder feeder);
 void setTurnObserver(TurnObserver observer);
 

@@ -12,6 +12,7 @@
 
 #include "platform/common/palettepng.h"
 #include "platform/common/softkit.h"
+#include "platform/datafile.h"
 
 namespace {
 
@@ -113,7 +114,10 @@ std::string picturesFolder(const PicturesEnvironment& environment)
         return "";
     const std::string config =
         isAbsolute(environment.configHome) ? environment.configHome : environment.home + "/.config";
-    if (std::FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "r")) {
+    // Opened as a data file is: a FIFO or a device there would otherwise
+    // hold the game's only thread in the open or the read.
+    std::string fault;
+    if (std::FILE* file = openDataFile((config + "/user-dirs.dirs").c_str(), "r", &fault)) {
         std::string text;
         char buffer[4096];
         size_t got = 0;
