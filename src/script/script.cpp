@@ -3,20 +3,9 @@
 
 #include <cstring>
 
+#include "platform/keytable.h"
+
 namespace {
-
-struct KeyToken {
-    const char* word;
-    int32_t code;
-    bool press;   // delivered once as a key-down event, else held
-};
-
-// Held keys are set-1 scan codes, presses character codes.
-constexpr KeyToken keyTokens[] = {
-    {"up", 72, false},    {"down", 80, false}, {"left", 75, false}, {"right", 77, false}, {"fire", 57, false},
-    {"+enter", 13, true}, {"+esc", 27, true},  {"+c", 99, true},    {"+g", 103, true},    {"+t", 116, true},
-};
-constexpr std::string_view modeSwitchToken = "+altenter";
 
 bool isBlank(char c)
 {
@@ -55,12 +44,21 @@ bool parseTurnCount(std::string_view word, int64_t* turns)
     return !word.empty() && value >= 1;
 }
 
-const KeyToken* findKeyToken(std::string_view word)
+// "up down ..." or "+enter +esc ...": the words of one kind, in table order.
+std::string tokensOfKind(KeyKind kind)
 {
-    for (const KeyToken& token : keyTokens)
-        if (word == token.word)
-            return &token;
-    return nullptr;
+    std::string words;
+    for (const GameKey& key : gameKeys)
+        if (key.kind == kind)
+            words += (words.empty() ? "" : " ") + std::string(key.token);
+    return words;
+}
+
+void appendTokens(const std::vector<int32_t>& codes, KeyKind kind, std::string* text)
+{
+    for (const int32_t code : codes)
+        if (const GameKey* key = findGameKey(code, kind))
+            *text += " " + std::string(key->token);
 }
 
 std::string quoted(std::string_view word)
@@ -80,17 +78,17 @@ std::string parseLine(const std::vector<std::string_view>& words, ScriptLine* li
     line->turns = static_cast<int32_t>(turns);
     for (size_t i = 1; i < words.size(); ++i) {
         if (words[i] == modeSwitchToken) {
-            line->modeSwitch = true;
+            line->input.modeSwitch = true;
             continue;
         }
-        const KeyToken* token = findKeyToken(words[i]);
-        if (token == nullptr)
-            return "unknown token " + quoted(words[i]) +
-                   " (held keys: up down left right fire; presses: +enter +esc +c +g +t +altenter)";
-        if (token->press)
-            line->presses.push_back(token->code);
+        const GameKey* key = findGameKey(words[i]);
+        if (key == nullptr)
+            return "unknown token " + quoted(words[i]) + " (held keys: " + tokensOfKind(KeyKind::held) +
+                   "; presses: " + tokensOfKind(KeyKind::press) + " " + std::string(modeSwitchToken) + ")";
+        if (key->kind == KeyKind::press)
+            line->input.presses.push_back(key->code);
         else
-            line->held.push_back(token->code);
+            line->input.held.push_back(key->code);
     }
     return {};
 }
@@ -191,16 +189,10 @@ ScriptParse readScript(std::FILE* in, bool* readFailed)
 std::string formatScriptLine(const ScriptLine& line)
 {
     std::string text = std::to_string(line.turns);
-    for (const int32_t code : line.held)
-        for (const KeyToken& token : keyTokens)
-            if (!token.press && token.code == code)
-                text += std::string(" ") + token.word;
-    if (line.modeSwitch)
+    appendTokens(line.input.held, KeyKind::held, &text);
+    if (line.input.modeSwitch)
         text += " " + std::string(modeSwitchToken);
-    for (const int32_t code : line.presses)
-        for (const KeyToken& token : keyTokens)
-            if (token.press && token.code == code)
-                text += std::string(" ") + token.word;
+    appendTokens(line.input.presses, KeyKind::press, &text);
     return text + "\n";
 }
 
@@ -211,4 +203,16 @@ const ScriptLine* lineForTurn(const Script& script, int64_t turn, size_t* cursor
         ++*cursor;
     }
     return *cursor < script.lines.size() ? &script.lines[*cursor] : nullptr;
+}
+
+bool scriptTurnInput(const Script& script, int64_t turn, ScriptCursor* cursor, TurnInput* input)
+{
+    const ScriptLine* line = lineForTurn(script, turn, &cursor->line, &cursor->firstTurn);
+    if (line == nullptr)
+        return false;
+    input->held = line->input.held;
+    const bool first = turn == cursor->firstTurn;
+    input->presses = first ? line->input.presses : std::vector<int32_t>{};
+    input->modeSwitch = first && line->input.modeSwitch;
+    return true;
 }

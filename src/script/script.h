@@ -7,14 +7,15 @@
 #include <string_view>
 #include <vector>
 
-// One script line: N turns with the same held keys; the presses (and a mode
-// switch) come once, at the start of the first of them.
+#include "platform/input.h"
+
+// One script line: N turns with the same held keys; the presses (character
+// codes, in script order) and a mode switch (+altenter) come once, at the
+// start of the first of them.
 struct ScriptLine {
     int32_t turns = 0;
-    std::vector<int32_t> held;      // set-1 scan codes
-    std::vector<int32_t> presses;   // character codes, in script order
-    bool modeSwitch = false;        // +altenter
-    int32_t lineNumber = 0;         // where it stands in the text
+    TurnInput input;
+    int32_t lineNumber = 0;   // where it stands in the text
 };
 
 struct Script {
@@ -44,11 +45,20 @@ ScriptParse parseScript(std::string_view text);
 ScriptParse readScript(std::FILE* in, bool* readFailed);
 
 // The line as the parser reads it back: "N" with the held keys, +altenter
-// and the presses, in that order (the order a turn applies them in); codes
-// without a token are left out.
+// and the presses, in that order; codes without a token are left out.
 std::string formatScriptLine(const ScriptLine& line);
 
 // Finds the line that holds turn `turn` (from 1) while turns run in order:
 // `cursor` is the index of the current line and `firstTurn` its first turn,
 // both advanced as the turns go by. Returns null past the end.
 const ScriptLine* lineForTurn(const Script& script, int64_t turn, size_t* cursor, int64_t* firstTurn);
+
+// Where a script stands while its turns run in order.
+struct ScriptCursor {
+    size_t line = 0;
+    int64_t firstTurn = 1;
+};
+
+// The input of turn `turn` (from 1, in order): its line's held keys, and on
+// the line's first turn its presses and mode switch. False past the end.
+bool scriptTurnInput(const Script& script, int64_t turn, ScriptCursor* cursor, TurnInput* input);

@@ -7,6 +7,7 @@
 #include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
+#include "platform/keytable.h"
 #include "platform/sound.h"
 #include "records/screen.h"
 #include "records/state.h"
@@ -30,12 +31,6 @@ constexpr DriverOption driverOptions[] = {
     {"-novbeaf", &DriverOptions::vbeAf},
     {"-nolinear", &DriverOptions::linear},
 };
-
-constexpr int32_t keyEnter = 13;
-constexpr int32_t keyEsc = 27;
-constexpr int32_t keyC = 99;
-constexpr int32_t keyG = 103;
-constexpr int32_t keyT = 116;
 
 DriverOptions options;
 

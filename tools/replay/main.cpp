@@ -275,8 +275,7 @@ std::string currentDirectory()
 // Everything the feeder and the observer share during one run.
 struct Replay {
     Script script;
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
+    ScriptCursor cursor;
     std::FILE* trace = nullptr;
     std::string tracePath;
     std::vector<Shot> shots;   // sorted by turn
@@ -293,19 +292,11 @@ Replay replay;
     std::exit(exitCantCreate);
 }
 
-bool feedTurn(int32_t turn, headless::TurnInput& input)
+bool feedTurn(int32_t turn, TurnInput& input)
 {
-    const ScriptLine* line = lineForTurn(replay.script, turn, &replay.cursor, &replay.firstTurn);
-    if (line == nullptr)
-        return false;
     if (turn == 1)
         replay.started = std::chrono::steady_clock::now();
-    input.held = line->held;
-    if (turn == replay.firstTurn) {
-        input.presses = line->presses;
-        input.modeSwitch = line->modeSwitch;
-    }
-    return true;
+    return scriptTurnInput(replay.script, turn, &replay.cursor, &input);
 }
 
 void observeTurn(int32_t turn)
@@ -332,8 +323,8 @@ int runReplay(const Options& o)
     headless::reset();
     headless::setMsPerTurn(o.msPerTurn);
     headless::useRealClock(o.timedemo);
-    headless::setTurnFeeder(feedTurn);
-    headless::setTurnObserver(observeTurn);
+    setTurnFeeder(feedTurn);
+    setTurnObserver(observeTurn);
     const char* const gameArgs[] = {"skeleton-replay", nullptr};
     const int32_t result = runGame(1, gameArgs);
     if (replay.trace != nullptr && std::fclose(replay.trace) != 0)

@@ -213,7 +213,7 @@ TEST_F(Startup, ModeSwitchRestartsTheGame)
 {
     ASSERT_EQ(fixture::startGame(), -1);
     player.life = 40;
-    headless::TurnInput input;
+    TurnInput input;
     input.modeSwitch = true;
     headless::runTurn(input);
     EXPECT_TRUE(headless::windowed());

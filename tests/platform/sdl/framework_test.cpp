@@ -137,8 +137,9 @@ TEST_F(SdlFramework, KeyPressesWithoutRepeatsAndAltEnterSwitchesToAWindow)
     pushKey(SDL_SCANCODE_KP_ENTER);
     pushKey(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(runLoop(), 0);
+    // The turn's mode switch comes before its presses, as in a replay.
     const std::vector<std::string> expected = {
-        "key 99", "key 84", "mode 1,0 window", "key 13", "key 27", "update", "draw",
+        "mode 1,0 window", "key 99", "key 84", "key 13", "key 27", "update", "draw",
     };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(sdlWindow(), nullptr);   // the display is restored after the loop
