@@ -4,20 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/keytable.h"
+
 namespace {
-
-struct KeyToken {
-    const char* word;
-    int32_t code;
-    bool press;   // delivered once as a key-down event, else held
-};
-
-// Held keys are set-1 scan codes, presses character codes.
-constexpr KeyToken keyTokens[] = {
-    {"up", 72, false},    {"down", 80, false}, {"left", 75, false}, {"right", 77, false}, {"fire", 57, false},
-    {"+enter", 13, true}, {"+esc", 27, true},  {"+c", 99, true},    {"+g", 103, true},    {"+t", 116, true},
-};
-constexpr std::string_view modeSwitchToken = "+altenter";
 
 bool isBlank(char c)
 {
@@ -56,12 +45,21 @@ bool parseTurnCount(std::string_view word, int64_t* turns)
     return !word.empty() && value >= 1;
 }
 
-const KeyToken* findKeyToken(std::string_view word)
+// "up down ..." or "+enter +esc ...": the words of one kind, in table order.
+std::string tokensOfKind(KeyKind kind)
 {
-    for (const KeyToken& token : keyTokens)
-        if (word == token.word)
-            return &token;
-    return nullptr;
+    std::string words;
+    for (const GameKey& key : gameKeys)
+        if (key.kind == kind)
+            words += (words.empty() ? "" : " ") + std::string(key.token);
+    return words;
+}
+
+void appendTokens(const std::vector<int32_t>& codes, KeyKind kind, std::string* text)
+{
+    for (const int32_t code : codes)
+        if (const GameKey* key = findGameKey(code, kind))
+            *text += " " + std::string(key->token);
 }
 
 std::string quoted(std::string_view word)
@@ -81,17 +79,17 @@ std::string parseLine(const std::vector<std::string_view>& words, ScriptLine* li
     line->turns = static_cast<int32_t>(turns);
     for (size_t i = 1; i < words.size(); ++i) {
         if (words[i] == modeSwitchToken) {
-            line->modeSwitch = true;
+            line->input.modeSwitch = true;
             continue;
         }
-        const KeyToken* token = findKeyToken(words[i]);
-        if (token == nullptr)
-            return "unknown token " + quoted(words[i]) +
-                   " (held keys: up down left right fire; presses: +enter +esc +c +g +t +altenter)";
-        if (token->press)
-            line->presses.push_back(token->code);
+        const GameKey* key = findGameKey(words[i]);
+        if (key == nullptr)
+            return "unknown token " + quoted(words[i]) + " (held keys: " + tokensOfKind(KeyKind::held) +
+                   "; presses: " + tokensOfKind(KeyKind::press) + " " + std::string(modeSwitchToken) + ")";
+        if (key->kind == KeyKind::press)
+            line->input.presses.push_back(key->code);
         else
-            line->held.push_back(token->code);
+            line->input.held.push_back(key->code);
     }
     return {};
 }
@@ -118,7 +116,9 @@ bool parseScriptLine(std::string_view line, int32_t lineNumber, ScriptParse* res
     parsed.lineNumber = lineNumber;
     std::string error = parseLine(words, &parsed);
     if (error.empty() && !appendLine(&result->script, parsed))
-        error = "the script would run more than 2147483647 turns or hold more than 268435455 keys";
+        error = result->script.totalTurns + parsed.turns > maxScriptTurns
+                    ? "the script would run more than 2147483647 turns"
+                    : "the script would hold more than " + std::to_string(maxScriptCodes) + " keys";
     if (!error.empty()) {
         result->errorLine = lineNumber;
         result->error = std::move(error);
@@ -190,16 +190,10 @@ ScriptParse readScript(std::FILE* in, bool* readFailed)
 std::string formatScriptLine(const ScriptLine& line)
 {
     std::string text = std::to_string(line.turns);
-    for (const int32_t code : line.held)
-        for (const KeyToken& token : keyTokens)
-            if (!token.press && token.code == code)
-                text += std::string(" ") + token.word;
-    if (line.modeSwitch)
+    appendTokens(line.input.held, KeyKind::held, &text);
+    if (line.input.modeSwitch)
         text += " " + std::string(modeSwitchToken);
-    for (const int32_t code : line.presses)
-        for (const KeyToken& token : keyTokens)
-            if (token.press && token.code == code)
-                text += std::string(" ") + token.word;
+    appendTokens(line.input.presses, KeyKind::press, &text);
     return text + "\n";
 }
 
@@ -210,9 +204,9 @@ ScriptLine Script::line(size_t i) const
     const auto first = codes.begin() + run.firstCode, presses = first + run.heldCount;
     ScriptLine line;
     line.turns = run.turns;
-    line.held.assign(first, presses);
-    line.presses.assign(presses, codes.begin() + static_cast<std::ptrdiff_t>(end));
-    line.modeSwitch = run.modeSwitch;
+    line.input.held.assign(first, presses);
+    line.input.presses.assign(presses, codes.begin() + static_cast<std::ptrdiff_t>(end));
+    line.input.modeSwitch = run.modeSwitch;
     line.lineNumber = run.lineNumber;
     return line;
 }
@@ -220,14 +214,14 @@ ScriptLine Script::line(size_t i) const
 bool appendLine(Script* script, const ScriptLine& line)
 {
     std::vector<uint8_t> held;
-    for (const int32_t code : line.held)
+    for (const int32_t code : line.input.held)
         if (std::find(held.begin(), held.end(), code) == held.end())
             held.push_back(static_cast<uint8_t>(code));
     if (script->totalTurns + line.turns > maxScriptTurns ||
-        script->codes.size() + held.size() + line.presses.size() > maxScriptCodes)
+        script->codes.size() + held.size() + line.input.presses.size() > maxScriptCodes)
         return false;
     script->totalTurns += line.turns;
-    if (!script->runs.empty() && line.presses.empty() && !line.modeSwitch) {
+    if (!script->runs.empty() && line.input.presses.empty() && !line.input.modeSwitch) {
         ScriptRun& last = script->runs.back();
         const auto lastHeld = script->codes.begin() + last.firstCode;
         if (held.size() == last.heldCount && std::is_permutation(held.begin(), held.end(), lastHeld)) {
@@ -240,10 +234,10 @@ bool appendLine(Script* script, const ScriptLine& line)
     run.lineNumber = line.lineNumber;
     run.firstCode = static_cast<uint32_t>(script->codes.size());
     run.heldCount = static_cast<uint32_t>(held.size()) & 7;   // five keys at most
-    run.modeSwitch = line.modeSwitch;
+    run.modeSwitch = line.input.modeSwitch;
     script->runs.push_back(run);
     script->codes.insert(script->codes.end(), held.begin(), held.end());
-    for (const int32_t code : line.presses)
+    for (const int32_t code : line.input.presses)
         script->codes.push_back(static_cast<uint8_t>(code));
     return true;
 }
@@ -261,4 +255,16 @@ const ScriptLine* lineForTurn(const Script& script, int64_t turn, ScriptCursor* 
         cursor->lineOf = cursor->run;
     }
     return &cursor->line;
+}
+
+bool scriptTurnInput(const Script& script, int64_t turn, ScriptCursor* cursor, TurnInput* input)
+{
+    const ScriptLine* line = lineForTurn(script, turn, cursor);
+    if (line == nullptr)
+        return false;
+    input->held = line->input.held;
+    const bool first = turn == cursor->firstTurn;
+    input->presses = first ? line->input.presses : std::vector<int32_t>{};
+    input->modeSwitch = first && line->input.modeSwitch;
+    return true;
 }

@@ -7,14 +7,15 @@
 #include <string_view>
 #include <vector>
 
-// One script line: N turns with the same held keys; the presses (and a mode
-// switch) come once, at the start of the first of them.
+#include "platform/input.h"
+
+// One script line: N turns with the same held keys; the presses (character
+// codes, in script order) and a mode switch (+altenter) come once, at the
+// start of the first of them.
 struct ScriptLine {
     int32_t turns = 0;
-    std::vector<int32_t> held;      // set-1 scan codes
-    std::vector<int32_t> presses;   // character codes, in script order
-    bool modeSwitch = false;        // +altenter
-    int32_t lineNumber = 0;         // where it stands in the text
+    TurnInput input;
+    int32_t lineNumber = 0;   // where it stands in the text
 };
 
 // One run of equal turns as the script keeps it: a few bytes however the
@@ -44,8 +45,9 @@ struct Script {
 };
 
 // Adds a line at the end: it lengthens the last run when it holds the same
-// keys (in any order) and presses nothing. Key codes are below 256. False (and nothing added) when the turns
-// or the codes would pass what a script holds.
+// keys (in any order) and presses nothing. Key codes are below 256. False
+// (and nothing added) when the turns or the codes would pass what a script
+// holds.
 bool appendLine(Script* script, const ScriptLine& line);
 
 // The outcome of parsing: on failure, errorLine is the first malformed line
@@ -70,12 +72,11 @@ ScriptParse parseScript(std::string_view text);
 ScriptParse readScript(std::FILE* in, bool* readFailed);
 
 // The line as the parser reads it back: "N" with the held keys, +altenter
-// and the presses, in that order (the order a turn applies them in); codes
-// without a token are left out.
+// and the presses, in that order; codes without a token are left out.
 std::string formatScriptLine(const ScriptLine& line);
 
-// Where a walk through a script's turns is: the run, its first turn, and
-// the run as a line (made when the walk reaches it).
+// Where a script stands while its turns run in order: the run, its first
+// turn, and the run as a line (made when the cursor reaches it).
 struct ScriptCursor {
     size_t run = 0;
     int64_t firstTurn = 1;
@@ -85,5 +86,9 @@ struct ScriptCursor {
 
 // Finds the line that holds turn `turn` (from 1) while turns run in order,
 // advancing the cursor as the turns go by; its presses and mode switch
-// belong to turn cursor->firstTurn. Returns null past the end.
+// belong to turn cursor->firstTurn. Null past the end.
 const ScriptLine* lineForTurn(const Script& script, int64_t turn, ScriptCursor* cursor);
+
+// The input of turn `turn` (from 1, in order): its line's held keys, and on
+// the line's first turn its presses and mode switch. False past the end.
+bool scriptTurnInput(const Script& script, int64_t turn, ScriptCursor* cursor, TurnInput* input);

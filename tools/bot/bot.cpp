@@ -12,7 +12,9 @@
 
 #include "botmap.h"
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "records/state.h"
+#include "script/script.h"
 #include "shell/game.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
@@ -142,7 +144,7 @@ public:
     {}
 
     // Chooses the keys of this turn from the last frame.
-    void decide(int32_t turn, headless::TurnInput& input)
+    void decide(int32_t turn, TurnInput& input)
     {
         if (turn == 1) {
             map_ = learnMap(gameState.bspRoot, player.x, player.y);
@@ -151,7 +153,7 @@ public:
             explored_.assign(places_.size(), 0);
             lastLife_ = player.life;
             if (options_.god)
-                input.presses.push_back('g');
+                input.presses.push_back(keyG);
         }
         turn_ = turn;
         look();
@@ -509,21 +511,16 @@ private:
     int32_t lastLife_ = 0;
 };
 
-// Script tokens of the held keys, in the replay's spelling.
-std::string tokensOf(const std::vector<int32_t>& held, const std::vector<int32_t>& presses)
+// The turn's keys as a script writes them, held keys in the table's order.
+std::string tokensOf(const TurnInput& input)
 {
-    static const std::pair<int32_t, const char*> names[] = {{keyUp, "up"},
-                                                            {keyDown, "down"},
-                                                            {keyLeft, "left"},
-                                                            {keyRight, "right"},
-                                                            {keySpace, "fire"}};
-    std::string out;
-    for (const int32_t p : presses)
-        out += std::string(" +") + static_cast<char>(p);
-    for (const auto& [code, name] : names)
-        if (std::find(held.begin(), held.end(), code) != held.end())
-            out += std::string(" ") + name;
-    return out;
+    ScriptLine line;
+    for (const GameKey& key : gameKeys)
+        if (std::find(input.held.begin(), input.held.end(), key.code) != input.held.end())
+            line.input.held.push_back(key.code);
+    line.input.presses = input.presses;
+    const std::string text = formatScriptLine(line);   // "0 tokens...\n"
+    return text.substr(1, text.size() - 2);
 }
 
 }   // namespace
@@ -542,13 +539,13 @@ BotResult playGame(const BotOptions& options)
         pendingTurns = 0;
     };
     headless::reset();
-    headless::setTurnFeeder([&](int32_t turn, headless::TurnInput& input) {
+    setTurnFeeder([&](int32_t turn, TurnInput& input) {
         if (over || turn > options.maxTurns) {
             result.timedOut = !over;
             return false;
         }
         bot.decide(turn, input);
-        const std::string tokens = tokensOf(input.held, input.presses);
+        const std::string tokens = tokensOf(input);
         if (tokens != pending || !input.presses.empty()) {
             flush();
             pending = tokens;
@@ -559,7 +556,7 @@ BotResult playGame(const BotOptions& options)
             ++result.shots;
         return true;
     });
-    headless::setTurnObserver([&](int32_t turn) {
+    setTurnObserver([&](int32_t turn) {
         result.turns = turn;
         exposure = robotsSeeingPlayer() >= 2 ? exposure + 1 : 0;
         result.worstExposure = std::max(result.worstExposure, exposure);
@@ -579,7 +576,7 @@ BotResult playGame(const BotOptions& options)
         result.total = gameState.robotsTotal;
         result.destroyed = gameState.robotsTotal - gameState.robotsLeft;
     }
-    headless::setTurnFeeder(nullptr);
-    headless::setTurnObserver(nullptr);
+    setTurnFeeder(nullptr);
+    setTurnObserver(nullptr);
     return result;
 }

@@ -12,6 +12,7 @@
 
 #include "bot.h"
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "records/state.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
@@ -228,11 +229,8 @@ void logTurn(const BotTurn& t)
 {
     std::string keys;
     for (const int32_t k : t.held)
-        keys += k == keyUp      ? " up"
-                : k == keyDown  ? " down"
-                : k == keyLeft  ? " left"
-                : k == keyRight ? " right"
-                                : " fire";
+        if (const GameKey* key = findGameKey(k, KeyKind::held))
+            keys += " " + std::string(key->token);
     std::fprintf(stderr, "%d: (%.0f, %.0f) heading %d life %d robots %d", t.turn, player.x, player.y,
                  player.heading, player.life, gameState.robotsLeft);
     for (const Robot* r = gameState.robotList; r != nullptr; r = r->nextRobot) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/framework.h"
 #include "recorder.h"
 #include "script/script.h"
 #include "session.h"
@@ -63,6 +64,9 @@ OPTIONS
     --data DIR
         Read the game's data files from DIR instead of the current folder.
         FILE and TRACE are still named from the folder the command started in.
+    --window, --integer-scale
+        As in the game: record in a window rather than full screen; show
+        whole scales only rather than the sharp fit that fills the screen.
     game options
         The game's own words, such as -nodirectdraw, work as in the game.
     --help
@@ -132,7 +136,7 @@ bool parseArguments(int argc, char** argv, Options* o, std::string* problem)
                 o->gameWords.push_back(argv[i]);
             break;
         }
-        if (word.rfind("--", 0) != 0) {
+        if (word.rfind("--", 0) != 0 || word == "--window" || word == "--integer-scale") {
             o->gameWords.push_back(word);
             continue;
         }
@@ -296,6 +300,7 @@ int main(int argc, char** argv)
     for (const std::string& word : o.gameWords)
         gameArgs.push_back(word.c_str());
     gameArgs.push_back(nullptr);
+    readDisplayWords(static_cast<int32_t>(gameArgs.size() - 2), gameArgs.data() + 1);
     const int32_t result = runDemo(setup, static_cast<int32_t>(gameArgs.size() - 1), gameArgs.data());
     return closeOutputs(o, &setup, &recording, result);
 }

@@ -26,9 +26,9 @@ bool writeAt(int fd, const std::string& text, off_t offset)
     return true;
 }
 
-bool sameRun(const ScriptLine& run, const ScriptLine& turn)
+bool sameRun(const ScriptLine& run, const TurnInput& turn)
 {
-    return run.turns > 0 && turn.presses.empty() && !turn.modeSwitch && turn.held == run.held &&
+    return run.turns > 0 && turn.presses.empty() && !turn.modeSwitch && turn.held == run.input.held &&
            run.turns < INT32_MAX;
 }
 
@@ -59,7 +59,7 @@ bool openRecording(ScriptRecording* recording, const std::string& path, const st
     return true;
 }
 
-bool recordTurn(ScriptRecording* recording, const ScriptLine& turn, std::string* error)
+bool recordTurn(ScriptRecording* recording, const TurnInput& turn, std::string* error)
 {
     if (recording->fd < 0 || recording->failed)
         return false;
@@ -67,8 +67,7 @@ bool recordTurn(ScriptRecording* recording, const ScriptLine& turn, std::string*
         ++recording->run.turns;
     } else {
         recording->lineStart += static_cast<off_t>(recording->lineLength);
-        recording->run = turn;
-        recording->run.turns = 1;
+        recording->run = ScriptLine{1, turn};
     }
     const std::string line = formatScriptLine(recording->run);
     errno = 0;

@@ -263,7 +263,7 @@ std::string currentDirectory()
 // Everything the feeder and the observer share during one run.
 struct Replay {
     Script script;
-    ScriptCursor cursor;       // the script line of this turn
+    ScriptCursor cursor;       // where the script stands
     Output trace;              // trace.file null when no trace is written
     std::vector<Shot> shots;   // sorted by turn
     size_t nextShot = 0;
@@ -306,19 +306,11 @@ bool writeShot(const Shot& shot, std::string* error)
     return commitOutput(&out, error);
 }
 
-bool feedTurn(int32_t turn, headless::TurnInput& input)
+bool feedTurn(int32_t turn, TurnInput& input)
 {
-    const ScriptLine* line = lineForTurn(replay.script, turn, &replay.cursor);
-    if (line == nullptr)
-        return false;
     if (turn == 1)
         replay.started = std::chrono::steady_clock::now();
-    input.held = line->held;
-    if (turn == replay.cursor.firstTurn) {
-        input.presses = line->presses;
-        input.modeSwitch = line->modeSwitch;
-    }
-    return true;
+    return scriptTurnInput(replay.script, turn, &replay.cursor, &input);
 }
 
 void observeTurn(int32_t turn)
@@ -344,8 +336,8 @@ int runReplay(const Options& o)
     headless::reset();
     headless::setMsPerTurn(o.msPerTurn);
     headless::useRealClock(o.timedemo);
-    headless::setTurnFeeder(feedTurn);
-    headless::setTurnObserver(observeTurn);
+    setTurnFeeder(feedTurn);
+    setTurnObserver(observeTurn);
     headless::setEndHook([](int32_t) { finishTrace(); });
     const char* const gameArgs[] = {"skeleton-replay", nullptr};
     const int32_t result = runGame(1, gameArgs);

@@ -1,12 +1,13 @@
 // The replay script parser: good lines, comments, and every way a line is refused.
 #include <gtest/gtest.h>
 
+#include "platform/keytable.h"
 #include "script/script.h"
 
 namespace {
 
-constexpr int32_t up = 72, down = 80, left = 75, right = 77, fire = 57;
-constexpr int32_t enter = 13, esc = 27, keyC = 99, keyG = 103, keyT = 116;
+constexpr int32_t up = keyUp, down = keyDown, left = keyLeft, right = keyRight, fire = keySpace;
+constexpr int32_t enter = keyEnter, esc = keyEsc;
 
 TEST(ReplayScript, ReadsTurnCountsHeldKeysAndPresses)
 {
@@ -24,20 +25,20 @@ TEST(ReplayScript, ReadsTurnCountsHeldKeysAndPresses)
     const ScriptLine walk = p.script.line(0);
     EXPECT_EQ(walk.turns, 3);
     EXPECT_EQ(walk.lineNumber, 3);
-    EXPECT_EQ(walk.held, (std::vector<int32_t>{up, left}));
-    EXPECT_TRUE(walk.presses.empty());
+    EXPECT_EQ(walk.input.held, (std::vector<int32_t>{up, left}));
+    EXPECT_TRUE(walk.input.presses.empty());
 
     EXPECT_EQ(p.script.line(1).turns, 1);
-    EXPECT_TRUE(p.script.line(1).held.empty());
+    EXPECT_TRUE(p.script.line(1).input.held.empty());
 
     const ScriptLine mixed = p.script.line(2);
-    EXPECT_EQ(mixed.held, (std::vector<int32_t>{fire, down, right}));
-    EXPECT_EQ(mixed.presses, (std::vector<int32_t>{keyT, keyC}));
+    EXPECT_EQ(mixed.input.held, (std::vector<int32_t>{fire, down, right}));
+    EXPECT_EQ(mixed.input.presses, (std::vector<int32_t>{keyT, keyC}));
 
-    EXPECT_EQ(p.script.line(3).presses, (std::vector<int32_t>{keyG, enter, esc}));
-    EXPECT_FALSE(p.script.line(3).modeSwitch);
-    EXPECT_TRUE(p.script.line(4).modeSwitch);
-    EXPECT_EQ(p.script.line(4).held, (std::vector<int32_t>{up}));
+    EXPECT_EQ(p.script.line(3).input.presses, (std::vector<int32_t>{keyG, enter, esc}));
+    EXPECT_FALSE(p.script.line(3).input.modeSwitch);
+    EXPECT_TRUE(p.script.line(4).input.modeSwitch);
+    EXPECT_EQ(p.script.line(4).input.held, (std::vector<int32_t>{up}));
 }
 
 TEST(ReplayScript, EmptyAndCommentOnlyTextsAreEmptyScripts)
@@ -153,6 +154,28 @@ TEST(ReplayScript, KeepsRunsOfEqualTurns)
     }
 }
 
+// Each turn holds its line's keys; the presses and the switch come on the line's first turn only.
+TEST(ReplayScript, TurnInputsGivePressesOnceAndHeldKeysEveryTurn)
+{
+    const ScriptParse p = parseScript("2 up +t +altenter\n1 fire\n");
+    ASSERT_TRUE(p.ok);
+    const struct {
+        std::vector<int32_t> held, presses;
+        bool modeSwitch;
+    } expected[] = {{{up}, {keyT}, true}, {{up}, {}, false}, {{fire}, {}, false}};
+    ScriptCursor cursor;
+    for (int64_t turn = 1; turn <= 3; ++turn) {
+        TurnInput input;
+        input.presses = {keyC};   // what was there before is replaced
+        ASSERT_TRUE(scriptTurnInput(p.script, turn, &cursor, &input)) << turn;
+        EXPECT_EQ(input.held, expected[turn - 1].held) << turn;
+        EXPECT_EQ(input.presses, expected[turn - 1].presses) << turn;
+        EXPECT_EQ(input.modeSwitch, expected[turn - 1].modeSwitch) << turn;
+    }
+    TurnInput past;
+    EXPECT_FALSE(scriptTurnInput(p.script, 4, &cursor, &past));
+}
+
 }   // namespace
 
 namespace {
@@ -161,9 +184,9 @@ TEST(ReplayScript, WrittenLinesReadBackAsTheSameInput)
 {
     ScriptLine everything;
     everything.turns = 12;
-    everything.held = {up, down, left, right, fire};
-    everything.presses = {keyT, esc, keyC, enter, keyG};
-    everything.modeSwitch = true;
+    everything.input.held = {up, down, left, right, fire};
+    everything.input.presses = {keyT, esc, keyC, enter, keyG};
+    everything.input.modeSwitch = true;
     ScriptLine quiet;
     quiet.turns = 2147483647;
     const struct {
@@ -180,9 +203,9 @@ TEST(ReplayScript, WrittenLinesReadBackAsTheSameInput)
         ASSERT_TRUE(back.ok) << back.error;
         ASSERT_EQ(back.script.size(), 1u);
         EXPECT_EQ(back.script.line(0).turns, c.line.turns);
-        EXPECT_EQ(back.script.line(0).held, c.line.held);
-        EXPECT_EQ(back.script.line(0).presses, c.line.presses);
-        EXPECT_EQ(back.script.line(0).modeSwitch, c.line.modeSwitch);
+        EXPECT_EQ(back.script.line(0).input.held, c.line.input.held);
+        EXPECT_EQ(back.script.line(0).input.presses, c.line.input.presses);
+        EXPECT_EQ(back.script.line(0).input.modeSwitch, c.line.input.modeSwitch);
     }
 }
 
