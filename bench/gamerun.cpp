@@ -94,7 +94,8 @@ std::string scriptText(const Script& script, int64_t maxTurns, const std::string
 {
     std::string text = first;
     int64_t turns = 0;
-    for (const ScriptLine& line : script.lines) {
+    for (size_t i = 0; i < script.size(); ++i) {
+        const ScriptLine line = script.line(i);
         const int64_t n = std::min<int64_t>(line.turns, maxTurns - turns);
         if (n <= 0)
             break;

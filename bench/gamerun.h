@@ -46,14 +46,13 @@ double walkScript(const Script& script, int32_t detail, Draw draw, std::vector<u
 {
     newGame(detail);
     double ns = 0;
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
+    ScriptCursor cursor;
     for (int64_t turn = 1;; ++turn) {
-        const ScriptLine* line = lineForTurn(script, turn, &cursor, &firstTurn);
+        const ScriptLine* line = lineForTurn(script, turn, &cursor);
         if (line == nullptr)
             break;
         headless::setClock(static_cast<int32_t>(turn * 16));
-        if (turn == firstTurn)
+        if (turn == cursor.firstTurn)
             for (const int32_t code : line->input.presses)
                 if (code != keyEsc && code != keyT)   // no quitting, and the detail level stays
                     onKeyDown(InputEvent{static_cast<uint32_t>(code)});

@@ -1,6 +1,7 @@
 // Replay scripts: comments, blank lines, turn counts, held keys and presses.
 #include "script/script.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/keytable.h"
@@ -114,15 +115,15 @@ bool parseScriptLine(std::string_view line, int32_t lineNumber, ScriptParse* res
     ScriptLine parsed;
     parsed.lineNumber = lineNumber;
     std::string error = parseLine(words, &parsed);
-    if (error.empty() && result->script.totalTurns + parsed.turns > maxScriptTurns)
-        error = "the script would run more than 2147483647 turns";
+    if (error.empty() && !appendLine(&result->script, parsed))
+        error = result->script.totalTurns + parsed.turns > maxScriptTurns
+                    ? "the script would run more than 2147483647 turns"
+                    : "the script would hold more than " + std::to_string(maxScriptCodes) + " keys";
     if (!error.empty()) {
         result->errorLine = lineNumber;
         result->error = std::move(error);
         return false;
     }
-    result->script.totalTurns += parsed.turns;
-    result->script.lines.push_back(std::move(parsed));
     return true;
 }
 
@@ -196,18 +197,69 @@ std::string formatScriptLine(const ScriptLine& line)
     return text + "\n";
 }
 
-const ScriptLine* lineForTurn(const Script& script, int64_t turn, size_t* cursor, int64_t* firstTurn)
+ScriptLine Script::line(size_t i) const
 {
-    while (*cursor < script.lines.size() && turn >= *firstTurn + script.lines[*cursor].turns) {
-        *firstTurn += script.lines[*cursor].turns;
-        ++*cursor;
+    const ScriptRun& run = runs[i];
+    const size_t end = i + 1 < runs.size() ? runs[i + 1].firstCode : codes.size();
+    const auto first = codes.begin() + run.firstCode, presses = first + run.heldCount;
+    ScriptLine line;
+    line.turns = run.turns;
+    line.input.held.assign(first, presses);
+    line.input.presses.assign(presses, codes.begin() + static_cast<std::ptrdiff_t>(end));
+    line.input.modeSwitch = run.modeSwitch;
+    line.lineNumber = run.lineNumber;
+    return line;
+}
+
+bool appendLine(Script* script, const ScriptLine& line)
+{
+    std::vector<uint8_t> held;
+    for (const int32_t code : line.input.held)
+        if (std::find(held.begin(), held.end(), code) == held.end())
+            held.push_back(static_cast<uint8_t>(code));
+    if (script->totalTurns + line.turns > maxScriptTurns ||
+        script->codes.size() + held.size() + line.input.presses.size() > maxScriptCodes)
+        return false;
+    script->totalTurns += line.turns;
+    if (!script->runs.empty() && line.input.presses.empty() && !line.input.modeSwitch) {
+        ScriptRun& last = script->runs.back();
+        const auto lastHeld = script->codes.begin() + last.firstCode;
+        if (held.size() == last.heldCount && std::is_permutation(held.begin(), held.end(), lastHeld)) {
+            last.turns += line.turns;   // within the script's turns, so within 32 bits
+            return true;
+        }
     }
-    return *cursor < script.lines.size() ? &script.lines[*cursor] : nullptr;
+    ScriptRun run;
+    run.turns = line.turns;
+    run.lineNumber = line.lineNumber;
+    run.firstCode = static_cast<uint32_t>(script->codes.size());
+    run.heldCount = static_cast<uint32_t>(held.size()) & 7;   // five keys at most
+    run.modeSwitch = line.input.modeSwitch;
+    script->runs.push_back(run);
+    script->codes.insert(script->codes.end(), held.begin(), held.end());
+    for (const int32_t code : line.input.presses)
+        script->codes.push_back(static_cast<uint8_t>(code));
+    return true;
+}
+
+const ScriptLine* lineForTurn(const Script& script, int64_t turn, ScriptCursor* cursor)
+{
+    while (cursor->run < script.runs.size() && turn >= cursor->firstTurn + script.runs[cursor->run].turns) {
+        cursor->firstTurn += script.runs[cursor->run].turns;
+        ++cursor->run;
+    }
+    if (cursor->run >= script.runs.size())
+        return nullptr;
+    if (cursor->lineOf != cursor->run) {
+        cursor->line = script.line(cursor->run);
+        cursor->lineOf = cursor->run;
+    }
+    return &cursor->line;
 }
 
 bool scriptTurnInput(const Script& script, int64_t turn, ScriptCursor* cursor, TurnInput* input)
 {
-    const ScriptLine* line = lineForTurn(script, turn, &cursor->line, &cursor->firstTurn);
+    const ScriptLine* line = lineForTurn(script, turn, cursor);
     if (line == nullptr)
         return false;
     input->held = line->input.held;

@@ -1,6 +1,7 @@
 // The program's life: options, start-up, the key commands and shutdown.
 #include "shell/game.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
 
@@ -8,6 +9,7 @@
 #include "platform/frame.h"
 #include "platform/framework.h"
 #include "platform/keytable.h"
+#include "platform/overlay.h"
 #include "platform/sound.h"
 #include "records/screen.h"
 #include "records/state.h"
@@ -135,12 +137,18 @@ void onKeyDown(const InputEvent& event)
             resetWorld();
         return;
     }
-    if (code == keyC)
+    if (code == keyC) {
         gameState.wallCollision = toggled(gameState.wallCollision);
-    else if (code == keyG)
+        announceSetting(gameState.wallCollision != 0 ? "Wall collision on" : "Wall collision off");
+    } else if (code == keyG) {
         gameState.godMode = toggled(gameState.godMode);
-    else if (code == keyT)
+        announceSetting(gameState.godMode != 0 ? "God mode on" : "God mode off");
+    } else if (code == keyT) {
         gameState.detailLevel = nextDetailLevel(gameState.detailLevel);
+        char text[32];
+        std::snprintf(text, sizeof text, "Detail %d", gameState.detailLevel);
+        announceSetting(text);
+    }
 }
 
 int32_t startUp(int32_t argc, const char* const* argv)

@@ -327,6 +327,22 @@ void discardOutput(Output* out)
     }
 }
 
+int openLiveOutput(const std::string& path, std::string* error)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && (S_ISDIR(status.st_mode) || S_ISBLK(status.st_mode))) {
+        *error = whatItIs(status.st_mode);
+        return -1;
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        *error = errno == ENXIO ? "is a FIFO that nobody reads" : reasonOf(errno);
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool writeOutput(const std::string& path, const std::string& bytes, std::string* error)
 {
     Output out;

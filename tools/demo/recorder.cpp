@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "toolfiles.h"
+
 namespace {
 
 bool writeAt(int fd, const std::string& text, off_t offset)
@@ -42,9 +44,10 @@ bool openRecording(ScriptRecording* recording, const std::string& path, const st
 {
     *recording = ScriptRecording{};
     recording->path = path;
-    recording->fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string reason;
+    recording->fd = openLiveOutput(path, &reason);
     if (recording->fd < 0) {
-        *error = path + ": cannot create the recording: " + std::strerror(errno);
+        *error = path + ": cannot create the recording: " + reason;
         return false;
     }
     if (!writeAt(recording->fd, header, 0)) {

@@ -147,6 +147,8 @@ bool shouldFail(const char* call)
 
 }   // namespace headless
 
+void readDisplayWords(int32_t, const char* const*) {}
+
 void setDisplayDrivers(const DriverOptions& o)
 {
     record("setDisplayDrivers", o.directDrivers, o.directDraw, o.vga, o.vgaModeX, o.vbe, o.linear, o.vbeAf,

@@ -13,6 +13,7 @@
 #include "platform/common/palettepng.h"
 #include "platform/common/softkit.h"
 #include "platform/datafile.h"
+#include "platform/sdl/overlayview.h"
 
 namespace {
 
@@ -201,8 +202,10 @@ void takeScreenshot()
     if (path.empty()) {
         std::fprintf(stderr, "skeleton: screenshot not saved: %s\n", error.c_str());
         std::fflush(stderr);
+        noteOnOverlay(OverlayNoteKind::screenshot, "Screenshot not saved: " + error);
         return;
     }
     std::printf("%s\n", path.c_str());
     std::fflush(stdout);
+    noteOnOverlay(OverlayNoteKind::screenshot, "Screenshot saved: " + path);
 }

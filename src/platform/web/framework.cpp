@@ -313,6 +313,9 @@ void setDisplayDrivers(const DriverOptions&)
     // The browser has one way to show a frame: every driver option is accepted and changes nothing.
 }
 
+// The page has no command line: its own controls choose the fit.
+void readDisplayWords(int32_t, const char* const*) {}
+
 DrawTarget* const* startFramework(const char*)
 {
     Web& w = state();

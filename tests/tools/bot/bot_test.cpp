@@ -202,9 +202,8 @@ TEST_F(BotTest, GodModeKeepsLife)
     EXPECT_EQ(r.life, 100);
     const ScriptParse script = parseScript(r.script);
     ASSERT_TRUE(script.ok) << script.error;
-    EXPECT_EQ(script.script.lines.front().turns, 1) << r.script.substr(0, 40);
-    EXPECT_EQ(script.script.lines.front().input.presses, std::vector<int32_t>{keyG})
-        << r.script.substr(0, 40);
+    EXPECT_EQ(r.script.substr(0, 2), "1 ") << r.script.substr(0, 40);   // g on the first turn alone
+    EXPECT_EQ(script.script.line(0).input.presses, std::vector<int32_t>{keyG}) << r.script.substr(0, 40);
 }
 
 }   // namespace
