@@ -88,12 +88,14 @@ SCRIPT FORMAT
 EXIT STATUS
     0   the game ended (Esc, the window closed) or the playback ran to its end
     1-4 the game's own fatal conditions, with its own messages
-    64  bad options, or a malformed line in the script to play (its number
-        is named)
-    66  the script to play or the data folder cannot be read
-    73  the recording or the trace cannot be written; a recording that stops
-        being written mid-game keeps every turn written before, and the game
-        plays on
+    64  bad options, a malformed line in the script to play (its number
+        is named), or a recording or trace that would overwrite the
+        script, a data file or each other
+    66  the script to play or the data folder cannot be read, or the
+        script is neither a regular file nor -
+    73  the recording or the trace cannot be written (a FIFO nobody reads
+        is refused, not waited on); a recording that stops being written
+        mid-game keeps every turn written before, and the game plays on
 
 EXAMPLES
     Record a game, replay it headless, watch it:
