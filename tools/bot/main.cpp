@@ -1,5 +1,4 @@
 // skeleton-bot: plays a level fairly, seed after seed, and says how it went.
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "bot.h"
 #include "records/state.h"
+#include "report.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
 #include "version.h"
@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 constexpr int exitUsage = 64;
 constexpr int exitNoInput = 66;
 constexpr int exitCantCreate = 73;
-constexpr int32_t turnsPerSecond = 60;
 
 const char* const usageText =
     "usage: skeleton-bot [--data DIR] [--seeds N | --seed S] [--god] [--script FILE] [--max-turns N]\n"
@@ -180,24 +179,6 @@ bool assemble(const std::string& data, GameFolder* folder, std::string* missing)
     return true;
 }
 
-template <typename T>
-T median(std::vector<T> values)
-{
-    if (values.empty())
-        return T{};
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string clock(int32_t turns)
-{
-    char text[32];
-    const int32_t seconds = turns / turnsPerSecond;
-    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-    return text;
-}
-
 void logTurn(const BotTurn& t)
 {
     std::string keys;
@@ -237,8 +218,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skeleton-bot: cannot read %s\n", missing.c_str());
         return exitNoInput;
     }
-    int32_t won = 0;
-    std::vector<int32_t> lifeLeft, wonTurns;
+    std::vector<SeedOutcome> outcomes;
     for (int64_t seed = o.firstSeed; seed < o.firstSeed + o.seeds; ++seed) {
         BotOptions options;
         options.seed = static_cast<uint64_t>(seed);
@@ -246,7 +226,8 @@ int main(int argc, char** argv)
         options.maxTurns = static_cast<int32_t>(o.maxTurns);
         if (o.log)
             options.onTurn = logTurn;
-        const BotResult r = playGame(options);
+        const SeedRun run = playSeed(options);
+        const BotResult& r = run.result;
         if (seed == o.firstSeed && !scriptPath.empty()) {
             std::FILE* file = std::fopen(scriptPath.c_str(), "w");
             const bool ok =
@@ -258,19 +239,10 @@ int main(int argc, char** argv)
                 return exitCantCreate;
             }
         }
-        const char* outcome = r.won ? "won" : r.timedOut ? "gave up" : "lost";
-        std::printf(
-            "seed %lld: %s after %d turns (%s), life %d, robots %d/%d, two or more saw it for %d turns\n",
-            static_cast<long long>(seed), outcome, r.turns, clock(r.turns).c_str(), r.life, r.destroyed,
-            r.total, r.worstExposure);
+        std::printf("%s\n", seedLine(run).c_str());
         std::fflush(stdout);
-        won += r.won ? 1 : 0;
-        lifeLeft.push_back(r.won ? r.life : 0);
-        if (r.won)
-            wonTurns.push_back(r.turns);
+        outcomes.push_back(outcomeOf(r));
     }
-    std::printf("bot: %d/%lld won %s god mode; median life left %d; median turns %d\n", won,
-                static_cast<long long>(o.seeds), o.god ? "with" : "without", median(lifeLeft),
-                median(wonTurns));
+    std::printf("%s\n", summaryLine(outcomes, o.god).c_str());
     return 0;
 }
