@@ -61,6 +61,12 @@ bool commitOutput(Output* out, std::string* error);
 // Gives up: closes and removes the temporary; the old file stays as it was.
 void discardOutput(Output* out);
 
+// Opens an output written in place as it goes, for a live record that must
+// keep every finished part through an abrupt end (a recording): created or
+// emptied. A FIFO nobody reads is refused rather than waited on, and so are
+// a directory and a block device. -1 with *error saying why.
+int openLiveOutput(const std::string& path, std::string* error);
+
 // The whole output at once, through openOutput and commitOutput.
 bool writeOutput(const std::string& path, const std::string& bytes, std::string* error);
 
@@ -70,3 +76,7 @@ bool writeOutput(const std::string& path, const std::string& bytes, std::string*
 // first. unregisterRemoval takes a path off the list.
 void removeAtEnd(const std::string& path);
 void unregisterRemoval(const std::string& path);
+
+// Removes what is registered now: for an end that skips the exit handlers
+// (the game's own end, std::_Exit).
+void removeRegistered();
