@@ -94,21 +94,18 @@ std::string scriptText(const Script& script, int64_t maxTurns, const std::string
 {
     std::string text = first;
     int64_t turns = 0;
-    for (const ScriptLine& line : script.lines) {
+    for (size_t i = 0; i < script.size(); ++i) {
+        const ScriptLine line = script.line(i);
         const int64_t n = std::min<int64_t>(line.turns, maxTurns - turns);
         if (n <= 0)
             break;
-        text += std::to_string(n);
-        for (const int32_t code : line.held)
-            text += code == keyUp      ? " up"
-                    : code == keyDown  ? " down"
-                    : code == keyLeft  ? " left"
-                    : code == keyRight ? " right"
-                                       : " fire";
-        for (const int32_t code : line.presses)
-            if (code == 'g')
-                text += " +g";
-        text += "\n";
+        ScriptLine walk;
+        walk.turns = static_cast<int32_t>(n);
+        walk.input.held = line.input.held;
+        for (const int32_t code : line.input.presses)
+            if (code == keyG)
+                walk.input.presses.push_back(code);
+        text += formatScriptLine(walk);
         turns += n;
     }
     return text;

@@ -8,6 +8,7 @@
 #include "measure.h"
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "script/output.h"
 #include "script/script.h"
 #include "shell/framedriver.h"
@@ -45,18 +46,17 @@ double walkScript(const Script& script, int32_t detail, Draw draw, std::vector<u
 {
     newGame(detail);
     double ns = 0;
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
+    ScriptCursor cursor;
     for (int64_t turn = 1;; ++turn) {
-        const ScriptLine* line = lineForTurn(script, turn, &cursor, &firstTurn);
+        const ScriptLine* line = lineForTurn(script, turn, &cursor);
         if (line == nullptr)
             break;
         headless::setClock(static_cast<int32_t>(turn * 16));
-        if (turn == firstTurn)
-            for (const int32_t code : line->presses)
-                if (code != 27 && code != 116)   // no quitting, and the detail level stays
+        if (turn == cursor.firstTurn)
+            for (const int32_t code : line->input.presses)
+                if (code != keyEsc && code != keyT)   // no quitting, and the detail level stays
                     onKeyDown(InputEvent{static_cast<uint32_t>(code)});
-        headless::setHeldKeys(line->held);
+        headless::setHeldKeys(line->input.held);
         handleHeldKeys();
         ns += timeNs(draw);
         if (hashes != nullptr)

@@ -13,6 +13,7 @@
 
 #include "platform/exit.h"
 #include "platform/frame.h"
+#include "platform/input.h"
 #include "platform/web/web.h"
 #include "script/gametrace.h"
 #include "script/output.h"
@@ -31,8 +32,7 @@ struct Options {
 
 struct Replay {
     Script script;
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
+    ScriptCursor cursor;
 };
 
 Replay replay;
@@ -90,17 +90,9 @@ bool readWholeFile(const char* name, std::string* text)
     return !failed;
 }
 
-bool feedTurn(int32_t turn, web::TurnInput& input)
+bool feedTurn(int32_t turn, TurnInput& input)
 {
-    const ScriptLine* line = lineForTurn(replay.script, turn, &replay.cursor, &replay.firstTurn);
-    if (line == nullptr)
-        return false;
-    input.held = line->held;
-    if (turn == replay.firstTurn) {
-        input.presses = line->presses;
-        input.modeSwitch = line->modeSwitch;
-    }
-    return true;
+    return scriptTurnInput(replay.script, turn, &replay.cursor, &input);
 }
 
 int32_t startScript(const Options& o)
@@ -117,10 +109,11 @@ int32_t startScript(const Options& o)
         return exitUsage;
     }
     replay.script = std::move(parsed.script);
-    web::setTurnFeeder(feedTurn, o.msPerTurn);
+    web::setMsPerTurn(o.msPerTurn);
+    setTurnFeeder(feedTurn);
     web::setTimedemo(o.timedemo);
     if (o.trace && !o.timedemo)
-        web::setTurnObserver([](int32_t turn) { pageTrace(stateLine(turn).c_str()); });
+        setTurnObserver([](int32_t turn) { pageTrace(stateLine(turn).c_str()); });
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // The game framework on SDL2: the window and its size, the frame shown (by
-// present.cpp), events to the game's handlers, full screen <-> window, suspend, message
-// boxes, held keys and the clock.
+// present.cpp), events to the game's handlers, full screen <-> window, pause,
+// suspend, message boxes, held keys and the clock.
 #include <SDL.h>
 
 #include <algorithm>
@@ -11,7 +11,8 @@
 #include <string>
 
 #include "platform/common/handlers.h"
-#include "platform/common/heldkeys.h"
+#include "platform/common/loopturn.h"
+#include "platform/common/pauseclock.h"
 #include "platform/common/softkit.h"
 #include "platform/exit.h"
 #include "platform/frame.h"
@@ -19,11 +20,13 @@
 #include "platform/sdl/barex11.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/overlayview.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
 #include "platform/sdl/showwindow.h"
 #include "platform/sdl/shutdown.h"
+#include "platform/sdl/soundpause.h"
 #include "platform/sdl/windowicon.h"
 
 namespace {
@@ -36,6 +39,7 @@ constexpr int32_t modeError = 2;
 constexpr Uint32 maximiseGraceMs = 500;   // maximise events this soon after a switch are its echo
 constexpr Uint32 fitWindowMs = 2000;      // how long after a switch the window manager may add decorations
 constexpr Uint32 showWaitMs = 2000;       // how long the start waits for the window to be shown
+constexpr int64_t pausedWakeMs = 500;     // a paused game shows its picture again at least this often
 // Decorations assumed until the window manager tells them (it does not
 // while the window is full screen): a title bar and thin borders.
 constexpr int32_t guessedBorderWidth = 8;
@@ -43,8 +47,10 @@ constexpr int32_t guessedBorderHeight = 40;
 
 struct Sdl {
     DriverOptions options;
+    bool startInWindow = false;   // --window
+    bool wholeScales = false;     // --integer-scale
     std::string title;
-    FrameworkHandlers handlers;
+    TurnInput input;                 // the next turn's, from the events so far
     DrawTarget* current = nullptr;   // what startFramework's reference points to
     bool started = false;
     SDL_Window* window = nullptr;
@@ -58,12 +64,20 @@ struct Sdl {
     bool showing = false;    // the new window not shown yet: the loop asks on
     bool loopEnding = false;
     bool suspended = false;   // the suspend handler said not to wait
+    bool paused = false;      // P or Pause: no loop turn runs
+    PauseClock clock;         // the game's clock, which a pause holds
 };
 
 Sdl& sdl()
 {
     static Sdl s;
     return s;
+}
+
+int64_t realMs()
+{
+    const auto elapsed = std::chrono::steady_clock::now() - programStart;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
 
 void setSdlError(int32_t code)
@@ -185,18 +199,17 @@ bool applyFullScreen(bool fullScreen)
     return true;
 }
 
-// Alt+Enter and the maximise button. The switch is offered only to a game
-// that can rebuild itself afterwards, i.e. that has a mode-switch handler.
-void toggleFullScreen()
+// Alt+Enter and the maximise button, at the start of the next turn. The
+// loop turn offers the switch only to a game that can rebuild itself
+// afterwards, i.e. that has a mode-switch handler.
+int32_t switchDisplay()
 {
     Sdl& s = sdl();
-    if (s.handlers.modeSwitch == nullptr || s.window == nullptr)
-        return;
-    if (!applyFullScreen(!s.fullScreen))
-        return;
+    if (s.window == nullptr || !applyFullScreen(!s.fullScreen))
+        return -1;
     newFrame();
     restartPacing();
-    s.handlers.modeSwitch(s.fullScreen ? 0 : 1, 0);
+    return s.fullScreen ? 0 : 1;
 }
 
 // A new window is shown before the game goes on, within showWaitMs; one
@@ -290,9 +303,67 @@ void confirmExit()
         s.loopEnding = true;
 }
 
-void keyDown(const SDL_KeyboardEvent& key)
+bool handleScreenEvent(const SDL_Event& event);
+void handleEvent(const SDL_Event& event);
+
+// --- Pause ----------------------------------------------------------------------
+
+// A pause holds the whole loop: no turn runs, so the robots, the frame
+// counter, the frame-rate count and the turn clock all wait; the game's
+// clock stands still, the sound is held, and the overlay says "Paused".
+void setPaused(bool paused)
 {
-    const FrameworkHandlers& handlers = sdl().handlers;
+    Sdl& s = sdl();
+    if (paused == s.paused)
+        return;
+    s.paused = paused;
+    sdlOverlay().paused = paused;
+    pauseAllSound(paused);
+    if (paused) {
+        pauseClock(s.clock, realMs());
+    } else {
+        resumeClock(s.clock, realMs());
+        restartPacing();   // the presents before the pause say nothing of the display now
+    }
+}
+
+// One round of the loop while paused: the last frame shown again with the
+// overlay, then asleep until an event, or until the overlay changes by
+// itself (a note running out).
+void holdPaused()
+{
+    Sdl& s = sdl();
+    if (s.current != nullptr)
+        presentFrame(*s.current, softKit().displayPalette, false, false);
+    const int64_t next = overlayNextChangeMs();
+    const int64_t wait =
+        next < 0 ? pausedWakeMs : std::clamp<int64_t>(next - overlayClockMs(), 1, pausedWakeMs);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) != 0)
+        handleEvent(event);
+}
+
+// --- Keys -------------------------------------------------------------------------
+
+bool pauseKey(const SDL_Keysym& key)
+{
+    return key.scancode == SDL_SCANCODE_PAUSE || key.sym == SDLK_p;
+}
+
+// While paused only Esc and Alt+Enter reach the game, and they end the
+// pause: the turn after it quits or switches, as at any other time.
+bool endsPause(const SDL_Keysym& key, bool altEnter)
+{
+    return key.scancode == SDL_SCANCODE_ESCAPE || altEnter;
+}
+
+// A key press joins the next turn's presses; Alt+Enter asks for its mode
+// switch. The screenshot and the pause keys are the platform's: the game
+// never sees them.
+void keyPressed(const SDL_KeyboardEvent& key)
+{
+    Sdl& s = sdl();
+    TurnInput& input = s.input;
     if (key.repeat != 0)
         return;
     const SDL_Scancode scancode = key.keysym.scancode;
@@ -300,29 +371,36 @@ void keyDown(const SDL_KeyboardEvent& key)
         takeScreenshot();   // a picture only: the game never sees the key
         return;
     }
-    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-    if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
-        toggleFullScreen();
+    if (pauseKey(key.keysym)) {
+        setPaused(!s.paused);
         return;
     }
-    if (handlers.keyDown == nullptr)
+    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+    const bool altEnter = enter && (key.keysym.mod & KMOD_ALT) != 0;
+    if (s.paused) {
+        if (!endsPause(key.keysym, altEnter))
+            return;
+        setPaused(false);
+    }
+    if (altEnter) {
+        input.modeSwitch = true;
         return;
+    }
     // The character in the low byte, the set-1 scan code in the next.
     const int32_t character = characterCode(key.keysym.sym, key.keysym.mod);
     const int32_t set1 = set1ScanCode(scancode);
-    handlers.keyDown(InputEvent{static_cast<uint32_t>(character | set1 << 8)});
+    input.presses.push_back(character | set1 << 8);
 }
-
-bool handleScreenEvent(const SDL_Event& event);
 
 // The full-screen game lost the screen. With the handler's 1 the loop waits
 // here, asleep in SDL_WaitEvent, until the window has the focus again.
 void suspendGame()
 {
     Sdl& s = sdl();
-    if (s.handlers.suspend == nullptr || s.suspended)
+    const FrameworkHandlers& handlers = frameworkHandlers();
+    if (handlers.suspend == nullptr || s.suspended)
         return;
-    if (s.handlers.suspend(1) != 1) {
+    if (handlers.suspend(1) != 1) {
         s.suspended = true;   // keep looping, without drawing, until focus returns
         return;
     }
@@ -333,7 +411,7 @@ void suspendGame()
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             break;
     }
-    s.handlers.suspend(2);
+    handlers.suspend(2);
 }
 
 void resumeGame()
@@ -342,18 +420,19 @@ void resumeGame()
     if (!s.suspended)
         return;
     s.suspended = false;
-    s.handlers.suspend(2);
+    frameworkHandlers().suspend(2);
 }
 
 void windowEvent(const SDL_WindowEvent& window)
 {
     Sdl& s = sdl();
+    const FrameworkHandlers& handlers = frameworkHandlers();
     switch (window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         if (s.fullScreen)
             suspendGame();
-        else if (s.handlers.activate != nullptr)
-            s.handlers.activate(0);
+        else if (handlers.activate != nullptr)
+            handlers.activate(0);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         if (s.fullScreen)
@@ -361,12 +440,12 @@ void windowEvent(const SDL_WindowEvent& window)
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         resumeGame();
-        if (!s.fullScreen && s.handlers.activate != nullptr)
-            s.handlers.activate(1);
+        if (!s.fullScreen && handlers.activate != nullptr)
+            handlers.activate(1);
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
         if (!s.fullScreen && SDL_GetTicks() - s.lastSwitch > maximiseGraceMs)
-            toggleFullScreen();
+            s.input.modeSwitch = true;
         break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         restartPacing();
@@ -393,7 +472,7 @@ bool handleScreenEvent(const SDL_Event& event)
 
 void handleEvent(const SDL_Event& event)
 {
-    const FrameworkHandlers& handlers = sdl().handlers;
+    const FrameworkHandlers& handlers = frameworkHandlers();
     if (handleScreenEvent(event))
         return;
     switch (event.type) {
@@ -401,7 +480,7 @@ void handleEvent(const SDL_Event& event)
         confirmExit();
         break;
     case SDL_KEYDOWN:
-        keyDown(event.key);
+        keyPressed(event.key);
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (handlers.mouseDown != nullptr)
@@ -469,6 +548,19 @@ void setDisplayDrivers(const DriverOptions& options)
     sdl().options = options;
 }
 
+void readDisplayWords(int32_t wordCount, const char* const* words)
+{
+    Sdl& s = sdl();
+    s.startInWindow = false;
+    s.wholeScales = false;
+    for (int32_t i = 0; i < wordCount; ++i) {
+        if (std::strcmp(words[i], "--window") == 0)
+            s.startInWindow = true;
+        else if (std::strcmp(words[i], "--integer-scale") == 0)
+            s.wholeScales = true;
+    }
+}
+
 DrawTarget* const* startFramework(const char* title)
 {
     Sdl& s = sdl();
@@ -489,35 +581,6 @@ DrawTarget* const* startFramework(const char* title)
     return &s.current;
 }
 
-void setDrawHandler(void (*handler)())
-{
-    sdl().handlers.draw = handler;
-}
-void setUpdateHandler(void (*handler)())
-{
-    sdl().handlers.update = handler;
-}
-void setKeyDownHandler(void (*handler)(const InputEvent&))
-{
-    sdl().handlers.keyDown = handler;
-}
-void setMouseDownHandler(void (*handler)(const InputEvent&))
-{
-    sdl().handlers.mouseDown = handler;
-}
-void setModeSwitchHandler(void (*handler)(int32_t, int32_t))
-{
-    sdl().handlers.modeSwitch = handler;
-}
-void setSuspendHandler(int32_t (*handler)(int32_t))
-{
-    sdl().handlers.suspend = handler;
-}
-void setActivateHandler(void (*handler)(int32_t))
-{
-    sdl().handlers.activate = handler;
-}
-
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
 {
     // The frame is ours, in memory, so 640x480x8 exists on every display.
@@ -534,7 +597,8 @@ int32_t setDisplayMode(DisplayMode mode, int32_t windowed, int32_t, int32_t)
         setLastError(modeError, "No such display mode");
         return 0;
     }
-    const bool fullScreen = windowed == 0;
+    const bool fullScreen = windowed == 0 && !(s.window == nullptr && s.startInWindow);
+    presentWholeScales(s.wholeScales);
     if (s.window == nullptr) {
         if (!createWindow(fullScreen)) {
             setSdlError(modeError);
@@ -555,6 +619,7 @@ int32_t runLoop()
 {
     Sdl& s = sdl();
     s.loopEnding = false;
+    s.input = TurnInput{};
     while (!s.loopEnding) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
@@ -563,13 +628,25 @@ int32_t runLoop()
             fitWindow();
             fillScreen();
         }
-        if (s.handlers.update != nullptr)
-            s.handlers.update();
+        if (s.paused) {
+            holdPaused();   // the presses so far wait for the turn after the pause
+            continue;
+        }
+        int keys = 0;
+        const uint8_t* keyboard = SDL_GetKeyboardState(&keys);
+        heldScanCodes(keyboard, keys, &s.input.held);
+        if (!feedNextTurn(s.input))
+            break;
+        playTurn(s.input, !s.suspended, switchDisplay);
+        s.input.presses.clear();
+        s.input.modeSwitch = false;
         if (s.suspended)
             SDL_WaitEventTimeout(nullptr, 100);   // nothing to draw: sleep until an event
-        else if (s.handlers.draw != nullptr)
-            s.handlers.draw();
     }
+    // A game that ends paused stays silent to its end; the next loop starts unpaused.
+    s.paused = false;
+    sdlOverlay().paused = false;
+    resumeClock(s.clock, realMs());
     restoreDisplay();
     return 0;
 }
@@ -598,19 +675,10 @@ void abortWithMessage(const char* text)
     endProgram(exitFatal);
 }
 
-int32_t keyHeld(int32_t scanCode)
-{
-    if (const HeldKeySource source = heldKeySource())
-        return source(scanCode);
-    int keys = 0;
-    const uint8_t* state = SDL_GetKeyboardState(&keys);
-    return set1KeyHeld(state, keys, scanCode);
-}
-
+// Milliseconds since the start, less the time spent paused.
 int32_t millisecondClock()
 {
-    const auto elapsed = std::chrono::steady_clock::now() - programStart;
-    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return static_cast<int32_t>(gameClockMs(sdl().clock, realMs()));
 }
 
 void showFrame(int32_t waitForRetrace)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keytable.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
 #include "simworld.h"

@@ -19,11 +19,14 @@
 
 #include "platform/common/samplefile.h"
 #include "platform/exit.h"
+#include "platform/sdl/soundpause.h"
 #include "platform/sound.h"
 
 namespace {
 
 // Writes a raw unsigned 8-bit sample file of `length` bytes of `value`.
+// Tests run side by side in one folder: each writes its own names, or the
+// same bytes.
 std::string writeSample(const char* name, size_t length, uint8_t value)
 {
     const std::string path = std::string(name);
@@ -95,6 +98,23 @@ TEST_F(SdlSound, PlaysGetUniqueHandlesAndReusedChannelsForgetOldOnes)
     EXPECT_EQ(Mix_Playing(-1), 0);
     EXPECT_EQ(soundStopBackgroundPlay(), 0);
     EXPECT_EQ(soundClose(), 1);
+}
+
+// A pause holds every channel where it stands and lets it go on after.
+TEST_F(SdlSound, PauseHoldsEveryChannel)
+{
+    pauseAllSound(true);   // no device yet: nothing to hold
+    openLikeTheGame();
+    const SoundHandle laugh = soundLoadRawSample(writeSample("held-laugh.pcm", 22050, 100).c_str(), 1, 1);
+    const SoundHandle shot = soundLoadRawSample(writeSample("held-shot.pcm", 22050, 200).c_str(), 1, 0);
+    ASSERT_NE(soundPlaySample(laugh, 4, 0, 22050, 64, 128), 0u);
+    ASSERT_NE(soundPlaySample(shot, anyEffectChannel, 0, 22050, 64, 0), 0u);
+    pauseAllSound(true);
+    EXPECT_EQ(Mix_Paused(-1), 2);   // both plays
+    EXPECT_EQ(Mix_Playing(4), 1);   // held, not stopped
+    pauseAllSound(false);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_EQ(Mix_Playing(4), 1);
 }
 
 TEST_F(SdlSound, CallsThatCannotWorkReturnZero)
@@ -355,15 +375,15 @@ TEST(SdlSoundEnd, EndingWhileSoundPlaysGivesTheExitCode)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    writeSample("laugh.pcm", 22050 * 4, 180);
-    writeSample("shot.pcm", 22050, 60);
+    writeSample("end-laugh.pcm", 22050 * 4, 180);
+    writeSample("end-shot.pcm", 22050, 60);
     for (const int32_t code : {exitFatal, exitWallPiecePool, exitCoverageSpanPool, exitDrawLinkPool}) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             EXPECT_EXIT(
                 {
                     openLikeTheGame();
-                    const SoundHandle laugh = soundLoadRawSample("laugh.pcm", 1, 1);
-                    const SoundHandle shot = soundLoadRawSample("shot.pcm", 1, 0);
+                    const SoundHandle laugh = soundLoadRawSample("end-laugh.pcm", 1, 1);
+                    const SoundHandle shot = soundLoadRawSample("end-shot.pcm", 1, 0);
                     soundPlaySample(laugh, 4, 0, 22050, 64, surroundPanning);
                     soundPlaySample(shot, anyEffectChannel, 0, 22050, 64, 0);
                     SDL_Delay(static_cast<Uint32>(5 * attempt));
