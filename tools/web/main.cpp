@@ -43,6 +43,12 @@ EM_JS(void, pageTrace, (const char* line), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, pageScriptTotal, (double turns), {
+    if (Module.page && Module.page.scriptTotal) Module.page.scriptTotal(turns);
+});
+// clang-format on
+
 bool parseArguments(int argc, char** argv, Options* o)
 {
     o->gameWords.push_back(argc > 0 ? argv[0] : "skeleton");
@@ -117,6 +123,7 @@ int32_t startScript(const Options& o)
         return exitUsage;
     }
     replay.script = std::move(parsed.script);
+    pageScriptTotal(static_cast<double>(replay.script.totalTurns));
     web::setTurnFeeder(feedTurn, o.msPerTurn);
     web::setTimedemo(o.timedemo);
     if (o.trace && !o.timedemo)

@@ -1,6 +1,6 @@
 // The game framework in a browser: the loop turned inside out, one turn per
 // animation frame at 60 turns a second, events queued between turns, the
-// full-screen switch, the fatal message in the page, and the clock.
+// full-screen switch, the pause, the fatal message in the page, and the clock.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -28,6 +28,9 @@ constexpr double turnPeriodMs = 1000.0 / 60.0;
 // An animation frame this much early still takes its turn: the browser's
 // frames jitter by a millisecond or two around a 60 Hz display's.
 constexpr double earlyToleranceMs = 4.0;
+// A script's turns run for this long an animation frame, so that the page
+// stays alive (and can stop a long timedemo) however many turns are left.
+constexpr double scriptSliceMs = 10.0;
 
 struct Web {
     FrameworkHandlers handlers;
@@ -41,6 +44,9 @@ struct Web {
     bool switchPending = false;
     bool switchTo = false;   // the mode the browser switched to
     bool suspended = false;
+    bool paused = false;
+    double pausedSinceMs = 0;
+    double pausedMs = 0;   // the pauses before the one now, which the clock leaves out
     bool loopEnding = false;
     bool finished = false;
     bool frameShown = false;   // showFrame since the last present
@@ -51,6 +57,7 @@ struct Web {
     web::TurnObserver observer;
     int32_t msPerTurn = 16;
     bool timedemo = false;
+    double timedemoMs = 0;   // the time in the timedemo's turns, not between its slices
 };
 
 Web& state()
@@ -74,6 +81,18 @@ EM_JS(void, pageShowFatal, (const char* text), {
 // clang-format off
 EM_JS(void, pageAskModeSwitch, (), {
     if (Module.page && Module.page.toggleFullScreen) Module.page.toggleFullScreen();
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, pageScriptProgress, (int32_t turns), {
+    if (Module.page && Module.page.progress) Module.page.progress(turns);
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, pagePaused, (int32_t paused), {
+    if (Module.page && Module.page.paused) Module.page.paused(paused !== 0);
 });
 // clang-format on
 
@@ -161,14 +180,20 @@ void finishLoop()
     endProgram(exitNormal);
 }
 
-// Every scripted turn at once, on the real clock; the last frame is shown.
-void runTimedemo()
+// A slice of a script's turns. A timedemo counts the time of its turns
+// only, so the page's own work between slices does not slow its figure.
+void runScriptSlice()
 {
     Web& w = state();
     const double started = emscripten_get_now();
-    while (!w.loopEnding)
+    do
         runTurn();
-    pageTimedemoDone(w.turn, emscripten_get_now() - started);
+    while (!w.loopEnding && emscripten_get_now() - started < scriptSliceMs);
+    if (w.timedemo)
+        w.timedemoMs += emscripten_get_now() - started;
+    pageScriptProgress(w.turn);
+    if (w.loopEnding && w.timedemo)
+        pageTimedemoDone(w.turn, w.timedemoMs);
 }
 
 // Whether this animation frame is due for a turn: on a display faster than
@@ -188,17 +213,10 @@ bool turnDue()
 void animationFrame()
 {
     Web& w = state();
-    if (w.finished)
+    if (w.finished || w.paused)
         return;
-    if (w.timedemo) {
-        runTimedemo();
-    } else if (w.feeder) {
-        // A replay runs as fast as it goes, a few milliseconds a frame, so
-        // that the page stays alive.
-        const double until = emscripten_get_now() + 8.0;
-        do
-            runTurn();
-        while (!w.loopEnding && emscripten_get_now() < until);
+    if (w.feeder) {
+        runScriptSlice();
     } else if (!w.suspended && turnDue()) {
         runTurn();
     } else if (w.suspended) {
@@ -283,6 +301,32 @@ void focusChanged(bool active)
     }
 }
 
+// While paused no turn runs and the clock stands still; the game goes on
+// exactly where it stood. Keys pressed meanwhile are not kept for later.
+void setPaused(bool paused)
+{
+    Web& w = state();
+    if (w.finished || paused == w.paused)
+        return;
+    const double now = emscripten_get_now();
+    w.paused = paused;
+    if (paused) {
+        w.pausedSinceMs = now;
+    } else {
+        w.pausedMs += now - w.pausedSinceMs;
+        w.nextTurnMs = 0;
+        w.presses.clear();
+        w.clicks.clear();
+    }
+    pauseAudio(paused);
+    pagePaused(paused ? 1 : 0);
+}
+
+bool paused()
+{
+    return state().paused;
+}
+
 void stopGame()
 {
     Web& w = state();
@@ -304,6 +348,12 @@ bool scripted()
 extern "C" EMSCRIPTEN_KEEPALIVE void webStop()
 {
     stopGame();
+}
+
+// The page's pause button and the touch controls' one.
+extern "C" EMSCRIPTEN_KEEPALIVE void webSetPaused(int32_t paused)
+{
+    setPaused(paused != 0);
 }
 
 namespace web {
@@ -444,7 +494,8 @@ int32_t millisecondClock()
     const Web& w = state();
     if (w.feeder && !w.timedemo)
         return w.turn * w.msPerTurn;
-    return static_cast<int32_t>(emscripten_get_now() - w.startMs);
+    const double now = w.paused ? w.pausedSinceMs : emscripten_get_now();
+    return static_cast<int32_t>(now - w.startMs - w.pausedMs);
 }
 
 void showFrame(int32_t)

@@ -123,6 +123,13 @@ EM_JS(void, audioStop, (int32_t channel), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, audioHold, (int32_t held), {
+    if (!Module.audio || Module.audio.context.state === "closed") return;
+    (held ? Module.audio.context.suspend() : Module.audio.context.resume()).catch(() => {});
+});
+// clang-format on
+
 bool contextPlaying(int channel)
 {
     return audioPlaying(channel) != 0;
@@ -254,6 +261,11 @@ int32_t soundClose()
     s.blocks = blocks;
     s.table.lastPlay = lastPlay;   // play handles stay unique over the whole run
     return 1;
+}
+
+void webplatform::pauseAudio(bool paused)
+{
+    audioHold(paused ? 1 : 0);
 }
 
 void webplatform::shutDownAudio()

@@ -113,8 +113,8 @@ test("level files chosen with the page's file picker are played", async () => {
 });
 
 test("a malformed replay script is refused with its line, as skeleton-replay refuses it", async () => {
-  writeFileSync(path.join(env.scratch, "bad.txt"), "10 up\nten left\n");
-  const page = await openPage(env, "?script=t/bad.txt");
+  env.addScript("bad", "10 up\nten left\n");
+  const page = await openPage(env, "?script=bad");
   try {
     await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
     const state = await pageState(page);

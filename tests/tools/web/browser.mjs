@@ -2,7 +2,7 @@
 // port, Debian's chromium headless through puppeteer-core, skeleton-replay
 // as the reference, and small helpers to wait for the page.
 import {execFile} from "node:child_process";
-import {existsSync, mkdtempSync, rmSync} from "node:fs";
+import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
@@ -18,13 +18,28 @@ export const chromiumPath = process.env.SKELETON_CHROMIUM || "/usr/bin/chromium"
 
 const run = promisify(execFile);
 
-// A scratch folder served under /t/ beside the site; removed by close().
+// The site's list of replay scripts, as the tests give it: every regression
+// scene under its name ("walk"), and what a test adds with addScript.
+function scriptList(folder) {
+  const scripts = readdirSync(folder).filter((f) => f.endsWith(".txt")).sort()
+    .map((file) => ({name: file.replace(/\.txt$/, ""), file}));
+  writeFileSync(path.join(folder, "index.json"), JSON.stringify({scripts}));
+}
+
+// A scratch folder served under /t/ beside the site, and one in place of
+// the site's scripts/; removed by close().
 export async function startSite() {
   for (const needed of [path.join(site, "index.html"), replayTool, chromiumPath]) {
     if (!existsSync(needed)) throw new Error(`${needed} is missing: run ./web --test, which builds everything`);
   }
   const scratch = mkdtempSync(path.join(tmpdir(), "skeleton-web-"));
-  const {server, url} = await serve([["/", site], ["/t/", scratch], ["/scenes/", scenes]]);
+  const scripts = path.join(scratch, "scripts");
+  mkdirSync(scripts);
+  for (const file of readdirSync(scenes).filter((f) => f.endsWith(".txt"))) {
+    writeFileSync(path.join(scripts, file), readFileSync(path.join(scenes, file)));
+  }
+  scriptList(scripts);
+  const {server, url} = await serve([["/", site], ["/t/", scratch], ["/scripts/", scripts]]);
   const profile = mkdtempSync(path.join(tmpdir(), "skeleton-chromium-"));
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required",
@@ -35,6 +50,11 @@ export async function startSite() {
                                           userDataDir: profile, protocolTimeout: 120000});
   return {
     url, scratch, browser,
+    // A script the page finds by this name in the site's list.
+    addScript(name, text) {
+      writeFileSync(path.join(scripts, `${name}.txt`), text);
+      scriptList(scripts);
+    },
     async close() {
       await browser.close();
       server.close();
@@ -45,10 +65,13 @@ export async function startSite() {
 }
 
 // A new page at this size (CSS pixels, scale factor 1), with what the page
-// logs kept for the test's messages.
-export async function openPage(env, query = "", {width = 1000, height = 700} = {}) {
+// logs kept for the test's messages. The offline worker stays out of the
+// way (each test serves files of its own) unless `worker` asks for it.
+export async function openPage(env, query = "", {width = 1000, height = 700, worker = false, device = null} = {}) {
   const page = await env.browser.newPage();
-  await page.setViewport({width, height, deviceScaleFactor: 1});
+  await page.setBypassServiceWorker(!worker);
+  if (device) await page.emulate(device);
+  else await page.setViewport({width, height, deviceScaleFactor: 1});
   page.logged = [];
   page.on("console", (m) => page.logged.push(m.text()));
   page.on("pageerror", (e) => page.logged.push(`page error: ${e.message}`));

@@ -16,8 +16,8 @@ const shippedLevels = readdirSync(path.join(root, "data", "levels"), {withFileTy
 
 test("the site packs every shipped level", () => {
   const index = JSON.parse(readFileSync(path.join(site, "levels", "index.json"), "utf8"));
-  assert.deepEqual(Object.keys(index).sort(), shippedLevels);
-  for (const name of shippedLevels) assert.deepEqual([...index[name]].sort(), ["gegner.dat", "test.bsp"]);
+  assert.deepEqual(index.levels.map((l) => l.name).sort(), shippedLevels);
+  for (const level of index.levels) assert.deepEqual([...level.files].sort(), ["gegner.dat", "test.bsp"]);
 });
 
 for (const name of shippedLevels) {
@@ -29,7 +29,7 @@ for (const name of shippedLevels) {
     const tracePath = path.join(folder, "trace.jsonl");
     await replay(["--data", folder, "--trace", tracePath, path.join(scenes, "walk.txt")]);
     const expected = readFileSync(tracePath, "utf8").trim().split("\n");
-    const page = await openPage(env, `?level=${name}&script=scenes/walk.txt`);
+    const page = await openPage(env, `?level=${name}&script=walk`);
     try {
       await waitFor(page, () => window.skeletonPage.state === "finished", "the replay's end");
       const trace = await page.evaluate(() => window.skeletonPage.trace);

@@ -23,10 +23,13 @@ test("the whole site is at most 1.5 MB before compression", (t) => {
 });
 
 test("the page names its files by relative paths only, so any static host serves it", () => {
-  for (const name of ["index.html", "page.js"]) {
-    const text = readFileSync(path.join(site, name), "utf8");
+  const pageFiles = files(site).filter((f) => /\.(html|js|css|webmanifest)$/.test(f) && !f.endsWith("skeleton.js"));
+  assert.ok(pageFiles.length > 3, pageFiles.join(", "));
+  for (const name of pageFiles) {
+    const text = readFileSync(name, "utf8");
     assert.doesNotMatch(text, /(src|href)="\//, name);
     assert.doesNotMatch(text, /fetch\(\s*["'`]\//, name);
+    assert.doesNotMatch(text, /(import|from)\s*["']\//, name);
   }
 });
 
@@ -61,7 +64,7 @@ test("while the audio waits for a key or click the page says so; a key starts it
 });
 
 test("?timedemo= runs a script's turns as fast as they go and reports them", async (t) => {
-  const page = await openPage(env, "?timedemo=scenes/walk.txt");
+  const page = await openPage(env, "?timedemo=walk");
   try {
     await waitFor(page, () => window.skeletonPage.state === "finished", "the timedemo's end");
     const {timedemo, status, trace} = await page.evaluate(() => ({timedemo: window.skeletonPage.timedemo,

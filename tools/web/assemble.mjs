@@ -1,0 +1,234 @@
+// Assembles the static site: the page's own files (tools/web/site/), both
+// builds of the game's module, the default level's data, every shipped
+// level with its plan and the fair-play bot's figures (docs/levels.md),
+// the site's replay scripts, and the app icons; then stamps the offline
+// worker with the site's version (a hash of every file's content) and its
+// list of files, so that a new build replaces the copy browsers keep.
+//   node tools/web/assemble.mjs ROOT BUILD SITE
+// BUILD holds the emcmake builds simd/ and plain/; SITE is made anew.
+import {createHash} from "node:crypto";
+import {cpSync, existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync} from "node:fs";
+import {createRequire} from "node:module";
+import path from "node:path";
+import {deflateSync} from "node:zlib";
+
+const gameFiles = ["test.bsp", "gegner.dat", "wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"];
+// The site's replay scripts: the scenes the browser's timedemo is measured on.
+const scripts = ["walk", "fight"];
+const iconSizes = [192, 512];
+const workerStamp = 'const site = {version: "unbuilt", files: []};';
+
+// --- The shipped levels and what the menu says of them -----------------------------
+
+function tableCells(line) {
+  return line.trim().replace(/^\|/, "").replace(/\|$/, "").split("|").map((c) => c.trim());
+}
+
+// The bot's table of docs/levels.md: level name -> {column: text}, in the table's order.
+function botTable(markdown) {
+  const lines = markdown.split("\n");
+  const start = lines.findIndex((l) => /^\|\s*Level\s*\|/.test(l));
+  const rows = new Map();
+  if (start < 0) return rows;
+  const header = tableCells(lines[start]);
+  for (let i = start + 2; i < lines.length && lines[i].startsWith("|"); ++i) {
+    const cells = tableCells(lines[i]);
+    rows.set(cells[0], Object.fromEntries(header.map((h, j) => [h, cells[j]])));
+  }
+  return rows;
+}
+
+// The first paragraph under the level's own heading.
+function docParagraph(markdown, name) {
+  const lines = markdown.split("\n");
+  let at = lines.findIndex((l) => l.trim() === `## ${name}`);
+  if (at < 0) return "";
+  while (++at < lines.length && lines[at].trim() === "");
+  const paragraph = [];
+  for (; at < lines.length && lines[at].trim() !== "" && !lines[at].startsWith("#"); ++at) paragraph.push(lines[at].trim());
+  return paragraph.join(" ").replace(/`([^`]*)`/g, "$1");
+}
+
+function botFigures(row) {
+  const wins = row && /^(\d+)\/(\d+)$/.exec(row["Bot wins"] || "");
+  if (!wins) return null;
+  const turns = /^(\d+)(?:\s*\(([\d:]+)\))?/.exec(row["Median turns"] || "");
+  return {wins: Number(wins[1]), games: Number(wins[2]), lifeLeft: Number(row["Median life left"]),
+          turns: turns ? Number(turns[1]) : undefined, time: turns ? turns[2] : undefined};
+}
+
+// How hard a level is, from how the bot fared: it plays as a careful newcomer would.
+function difficulty(bot) {
+  if (!bot) return "";
+  if (bot.wins === bot.games && bot.lifeLeft >= 50) return "easy";
+  return bot.lifeLeft >= 20 ? "medium" : "hard";
+}
+
+function robotCount(levelDir, row) {
+  if (row && /^\d+$/.test(row.Robots || "")) return Number(row.Robots);
+  const first = /^\s*(\d+)/.exec(readFileSync(path.join(levelDir, "gegner.dat"), "latin1"));
+  return first ? Number(first[1]) : 0;
+}
+
+function sameFile(a, b) {
+  return existsSync(a) && existsSync(b) && readFileSync(a).equals(readFileSync(b));
+}
+
+function copyLevels(root, site) {
+  const levelsDir = path.join(root, "data", "levels");
+  const docs = readFileSync(path.join(root, "docs", "levels.md"), "utf8");
+  const table = botTable(docs);
+  // In the order of the bot's table, the first-time player's level first.
+  const found = readdirSync(levelsDir, {withFileTypes: true})
+    .filter((e) => e.isDirectory() && existsSync(path.join(levelsDir, e.name, "test.bsp"))).map((e) => e.name).sort();
+  const names = [...[...table.keys()].filter((n) => found.includes(n)), ...found.filter((n) => !table.has(n))];
+  const levels = [];
+  let defaultLevel = null;
+  for (const name of names) {
+    const dir = path.join(levelsDir, name);
+    const out = path.join(site, "levels", name);
+    mkdirSync(out, {recursive: true});
+    const files = gameFiles.filter((f) => existsSync(path.join(dir, f)));
+    for (const file of files) cpSync(path.join(dir, file), path.join(out, file));
+    const picture = existsSync(path.join(dir, "level.svg")) ? "level.svg" : null;
+    if (picture) cpSync(path.join(dir, picture), path.join(out, picture));
+    const own = path.join(dir, "description.txt");
+    const description = existsSync(own) ? readFileSync(own, "utf8").split("\n")[0].trim() : docParagraph(docs, name);
+    const row = table.get(name);
+    const bot = botFigures(row);
+    levels.push({name, files, picture, robots: robotCount(dir, row), description, bot, difficulty: difficulty(bot)});
+    if (["test.bsp", "gegner.dat"].every((f) => sameFile(path.join(dir, f), path.join(root, "data", f)))) defaultLevel = name;
+  }
+  writeFileSync(path.join(site, "levels", "index.json"), JSON.stringify({default: defaultLevel, levels}) + "\n");
+}
+
+// --- Replay scripts ----------------------------------------------------------------
+
+function scriptInfo(text) {
+  const lines = text.split("\n");
+  const comments = [];
+  for (const line of lines) {
+    if (!line.startsWith("#")) break;
+    comments.push(line.replace(/^#\s?/, "").trim());
+  }
+  const turns = lines.map((l) => /^\s*(\d+)/.exec(l.replace(/#.*/, ""))).filter(Boolean)
+    .reduce((sum, m) => sum + Number(m[1]), 0);
+  return {turns, description: comments.join(" ")};
+}
+
+function copyScripts(root, site) {
+  const out = path.join(site, "scripts");
+  mkdirSync(out, {recursive: true});
+  const list = [];
+  for (const name of scripts) {
+    const file = `${name}.txt`;
+    const text = readFileSync(path.join(root, "tests", "tools", "replay", "scenes", file), "utf8");
+    writeFileSync(path.join(out, file), text);
+    list.push({name, file, ...scriptInfo(text)});
+  }
+  writeFileSync(path.join(out, "index.json"), JSON.stringify({scripts: list}) + "\n");
+}
+
+// --- App icons, as PNGs -------------------------------------------------------------
+
+const crcTable = Array.from({length: 256}, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+
+function crc32(bytes) {
+  let c = 0xffffffff;
+  for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function pngChunk(type, data) {
+  const out = Buffer.alloc(12 + data.length);
+  out.writeUInt32BE(data.length, 0);
+  out.write(type, 4, "ascii");
+  data.copy(out, 8);
+  out.writeUInt32BE(crc32(out.subarray(4, 8 + data.length)), 8 + data.length);
+  return out;
+}
+
+// An 8-bit RGBA PNG of size x size pixels.
+function png(size, rgba) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(size, 0);
+  header.writeUInt32BE(size, 4);
+  header[8] = 8;   // bits a channel
+  header[9] = 6;   // RGBA
+  const stride = size * 4;
+  const rows = Buffer.alloc((stride + 1) * size);   // each row after its filter byte, 0: none
+  for (let y = 0; y < size; ++y) rows.set(rgba.subarray(y * stride, (y + 1) * stride), y * (stride + 1) + 1);
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk("IHDR", header),
+                        pngChunk("IDAT", deflateSync(rows)), pngChunk("IEND", Buffer.alloc(0))]);
+}
+
+async function writeIcons(build, site) {
+  const createIcon = createRequire(import.meta.url)(path.join(build, "simd", "tools", "web", "skeleton-webicon.js"));
+  const painter = await createIcon();
+  for (const size of iconSizes) {
+    const at = painter._webIcon(size);
+    writeFileSync(path.join(site, `icon-${size}.png`), png(size, painter.HEAPU8.slice(at, at + size * size * 4)));
+  }
+}
+
+// --- The offline worker's stamp -----------------------------------------------------
+
+function filesOf(dir, base = dir) {
+  return readdirSync(dir, {withFileTypes: true}).flatMap((e) => (e.isDirectory() ? filesOf(path.join(dir, e.name), base)
+    : [path.relative(base, path.join(dir, e.name)).split(path.sep).join("/")]));
+}
+
+function stampWorker(site) {
+  const files = filesOf(site).filter((f) => f !== "sw.js").sort();
+  const hash = createHash("sha256");
+  for (const file of files) hash.update(`${file}\0`).update(readFileSync(path.join(site, file))).update("\0");
+  const worker = path.join(site, "sw.js");
+  const text = readFileSync(worker, "utf8");
+  if (!text.includes(workerStamp)) throw new Error("sw.js: the line the build stamps is missing");
+  const version = hash.digest("hex").slice(0, 16);
+  writeFileSync(worker, text.replace(workerStamp, `const site = ${JSON.stringify({version, files: ["./", ...files]})};`));
+  return version;
+}
+
+// --- The whole site -----------------------------------------------------------------
+
+async function assemble(root, build, site) {
+  const next = `${site}.new`;
+  rmSync(next, {recursive: true, force: true});
+  cpSync(path.join(root, "tools", "web", "site"), next, {recursive: true});
+  const simd = path.join(build, "simd", "tools", "web");
+  const plain = path.join(build, "plain", "tools", "web");
+  // Both modules run under the one script: their imports are the same.
+  if (!readFileSync(path.join(simd, "skeleton.js")).equals(readFileSync(path.join(plain, "skeleton.js")))) {
+    throw new Error("the SIMD and plain builds need different scripts; keep them apart");
+  }
+  cpSync(path.join(simd, "skeleton.js"), path.join(next, "skeleton.js"));
+  cpSync(path.join(simd, "skeleton.wasm"), path.join(next, "skeleton.wasm"));
+  cpSync(path.join(plain, "skeleton.wasm"), path.join(next, "skeleton-plain.wasm"));
+  mkdirSync(path.join(next, "data"));
+  for (const file of gameFiles) cpSync(path.join(root, "data", file), path.join(next, "data", file));
+  copyLevels(root, next);
+  copyScripts(root, next);
+  await writeIcons(build, next);
+  const version = stampWorker(next);
+  rmSync(site, {recursive: true, force: true});
+  renameSync(next, site);
+  return version;
+}
+
+const [root, build, site] = process.argv.slice(2);
+if (!root || !build || !site) {
+  console.error("usage: node assemble.mjs ROOT BUILD SITE");
+  process.exit(64);
+}
+try {
+  const version = await assemble(path.resolve(root), path.resolve(build), path.resolve(site));
+  console.error(`web: site version ${version}`);
+} catch (e) {
+  console.error(`web: ${e.message}`);
+  process.exit(1);
+}
