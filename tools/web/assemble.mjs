@@ -10,6 +10,7 @@ import {createHash} from "node:crypto";
 import {cpSync, existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync} from "node:fs";
 import {createRequire} from "node:module";
 import path from "node:path";
+import {fileURLToPath} from "node:url";
 import {deflateSync} from "node:zlib";
 
 const gameFiles = ["test.bsp", "gegner.dat", "wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"];
@@ -182,7 +183,8 @@ function filesOf(dir, base = dir) {
     : [path.relative(base, path.join(dir, e.name)).split(path.sep).join("/")]));
 }
 
-function stampWorker(site) {
+// Writes the site's version and its files into sw.js; returns the version.
+export function stampWorker(site) {
   const files = filesOf(site).filter((f) => f !== "sw.js").sort();
   const hash = createHash("sha256");
   for (const file of files) hash.update(`${file}\0`).update(readFileSync(path.join(site, file))).update("\0");
@@ -220,15 +222,19 @@ async function assemble(root, build, site) {
   return version;
 }
 
-const [root, build, site] = process.argv.slice(2);
-if (!root || !build || !site) {
-  console.error("usage: node assemble.mjs ROOT BUILD SITE");
-  process.exit(64);
+async function main() {
+  const [root, build, site] = process.argv.slice(2);
+  if (!root || !build || !site) {
+    console.error("usage: node assemble.mjs ROOT BUILD SITE");
+    process.exit(64);
+  }
+  try {
+    const version = await assemble(path.resolve(root), path.resolve(build), path.resolve(site));
+    console.error(`web: site version ${version}`);
+  } catch (e) {
+    console.error(`web: ${e.message}`);
+    process.exit(1);
+  }
 }
-try {
-  const version = await assemble(path.resolve(root), path.resolve(build), path.resolve(site));
-  console.error(`web: site version ${version}`);
-} catch (e) {
-  console.error(`web: ${e.message}`);
-  process.exit(1);
-}
+
+if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) await main();

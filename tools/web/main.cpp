@@ -133,11 +133,12 @@ int32_t startScript(const Options& o)
 
 }   // namespace
 
-// For the page and its tests: the game's state now, as a trace line.
+// For the page and its tests: the game's state now, as the trace line of
+// the last turn run.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* webGameState()
 {
     static std::string line;
-    line = stateLine(0);
+    line = stateLine(web::turnsRun());
     return line.c_str();
 }
 

@@ -372,6 +372,10 @@ void setTurnObserver(TurnObserver observer)
 {
     state().observer = std::move(observer);
 }
+int32_t turnsRun()
+{
+    return state().turn;
+}
 const DrawTarget& frame()
 {
     return softKit().target;

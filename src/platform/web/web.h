@@ -30,6 +30,9 @@ void setTurnFeeder(TurnFeeder feeder, int32_t msPerTurn);
 void setTimedemo(bool timedemo);
 void setTurnObserver(TurnObserver observer);
 
+// The loop turns run so far.
+int32_t turnsRun();
+
 // The frame as the game drew it, and the palette in effect on the shown frame.
 const DrawTarget& frame();
 const uint8_t* displayPalette();   // 256 x (blue, green, red, reserved)

@@ -7,7 +7,7 @@ import {execFile} from "node:child_process";
 import {mkdirSync, readFileSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
-import {openPage, pageState, replayTool, root, startSite, waitFor} from "./browser.mjs";
+import {dropFiles, openPage, pageState, replayTool, root, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -30,15 +30,6 @@ function desktop(files) {
   });
 }
 
-async function drop(page, files) {
-  const encoded = Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes).toString("base64")]);
-  await page.evaluate((list) => {
-    const transfer = new DataTransfer();
-    for (const [name, data] of list) transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
-    document.getElementById("view").dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
-  }, encoded);
-}
-
 const cases = [
   {name: "a test.bsp that ends inside the tree", files: {"test.bsp": bspLines.slice(0, 3).join("\n") + "\n", "gegner.dat": shipped("gegner.dat")}},
   {name: "a test.bsp of words", files: {"test.bsp": "this is not a level\n", "gegner.dat": shipped("gegner.dat")}},
@@ -53,7 +44,7 @@ for (const {name, files} of cases) {
     const page = await openPage(env, "");
     try {
       await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
-      await drop(page, files);
+      await dropFiles(page, files);
       await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
       const state = await pageState(page);
       assert.equal(state.exitCode, expected.code);
@@ -73,7 +64,7 @@ test("a dropped folder without gegner.dat is refused before the game starts, nam
   const page = await openPage(env, "");
   try {
     await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
-    await drop(page, {"test.bsp": shipped("test.bsp")});
+    await dropFiles(page, {"test.bsp": shipped("test.bsp")});
     await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
     assert.match((await pageState(page)).message, /gegner\.dat is missing; looked in the dropped files/);
   } finally {

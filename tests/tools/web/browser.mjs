@@ -66,9 +66,12 @@ export async function startSite() {
 
 // A new page at this size (CSS pixels, scale factor 1), with what the page
 // logs kept for the test's messages. The offline worker stays out of the
-// way (each test serves files of its own) unless `worker` asks for it.
-export async function openPage(env, query = "", {width = 1000, height = 700, worker = false, device = null} = {}) {
+// way (each test serves files of its own) unless `worker` asks for it;
+// prepare(page) runs before the page loads.
+export async function openPage(env, query = "", {width = 1000, height = 700, worker = false, device = null,
+                                                 prepare = null, url = env.url} = {}) {
   const page = await env.browser.newPage();
+  if (prepare) await prepare(page);
   await page.setBypassServiceWorker(!worker);
   if (device) await page.emulate(device);
   else await page.setViewport({width, height, deviceScaleFactor: 1});
@@ -76,7 +79,7 @@ export async function openPage(env, query = "", {width = 1000, height = 700, wor
   page.on("console", (m) => page.logged.push(m.text()));
   page.on("pageerror", (e) => page.logged.push(`page error: ${e.message}`));
   page.on("response", (r) => { if (r.status() >= 400) page.logged.push(`${r.status()} ${r.url()}`); });
-  await page.goto(`${env.url}${query}`, {waitUntil: "load"});
+  await page.goto(`${url}${query}`, {waitUntil: "load"});
   return page;
 }
 
@@ -105,4 +108,36 @@ export async function gameState(page) {
 export async function replay(args) {
   const {stdout} = await run(replayTool, args, {cwd: root, maxBuffer: 64 << 20});
   return stdout;
+}
+
+// Drops these files ({name: bytes}) on the page as a player drops the files
+// of a folder, `times` times in a row.
+export async function dropFiles(page, files, times = 1) {
+  const encoded = Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes).toString("base64")]);
+  await page.evaluate((list, n) => {
+    for (let i = 0; i < n; ++i) {
+      const transfer = new DataTransfer();
+      for (const [name, data] of list) {
+        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+        transfer.items.add(new File([bytes], name));
+      }
+      document.getElementById("view").dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true,
+                                                                            cancelable: true}));
+    }
+  }, encoded, times);
+}
+
+// Waits for a few more frames of the running game: key presses reach it at
+// the start of the next turn.
+export async function settle(page) {
+  const frames = await page.evaluate(() => window.skeletonPage.frames);
+  await waitFor(page, (n) => window.skeletonPage.frames > n + 3, "a few turns", 10000, frames);
+}
+
+// Resolves after this many of the page's animation frames.
+export async function animationFrames(page, count) {
+  await page.evaluate((n) => new Promise((resolve) => {
+    const next = () => (--n <= 0 ? resolve() : requestAnimationFrame(next));
+    requestAnimationFrame(next);
+  }), count);
 }

@@ -116,7 +116,7 @@ export function touchControls(onShown, onPause) {
   padControl(document.getElementById("pad"));
   holdable(document.getElementById("touch-fire"), (down) => sendKey("fire", down));
   holdable(document.getElementById("touch-enter"), (down) => sendKey("enter", down));
-  document.getElementById("touch-pause").addEventListener("click", onPause);
+  holdable(document.getElementById("touch-pause"), (down) => { if (down) onPause(); });
   return {
     shown: () => !panel.hidden,
     height: () => (panel.hidden ? 0 : panel.offsetHeight),

@@ -22,7 +22,7 @@ export function botFigures(bot) {
 function levelCard(level, onLevel) {
   const robots = `${level.robots} robot${level.robots === 1 ? "" : "s"}`;
   const button = element("button", {type: "button", "data-level": level.name},
-    element("img", {src: `levels/${level.name}/${level.picture}`, alt: `The plan of ${level.name}`, loading: "lazy"}),
+    element("img", {src: `levels/${level.name}/${level.picture}`, alt: `The plan of ${level.name}`}),
     element("span", {class: "name"}, level.name, element("span", {class: "difficulty"}, level.difficulty || "")),
     element("span", {class: "about"}, `${robots}. ${level.description || ""}`),
     element("span", {class: "figures"}, botFigures(level.bot)));
