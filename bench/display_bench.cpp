@@ -1,9 +1,9 @@
 // The real game's display path, measured: the game runs as a player starts
 // it (full screen, 60 Hz, standing still while the robots patrol) for some
 // seconds, and one line tells the processor time of the whole process per
-// frame and as a share of a core, with the scale and the way the frame takes
-// to the screen. Without a display it starts its own Xvfb at 1920x1080,
-// where full screen is the 2x scale.
+// frame and as a share of a core, with how the picture fills the screen and
+// the way the frame takes to it. Without a display it starts its own Xvfb
+// (1920x1080 unless --screen says otherwise).
 #include <SDL.h>
 
 #include <fcntl.h>
@@ -23,6 +23,7 @@
 #include "platform/framework.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/sdlinternal.h"
+#include "platform/sdl/sharpfit.h"
 #include "shell/framedriver.h"
 #include "shell/game.h"
 #include "version.h"
@@ -51,7 +52,8 @@ struct Sample {
 
 struct Run {
     int32_t frames = 0;
-    int32_t scale = 0;
+    bool wholeScales = false;
+    std::string picture;   // how the frame fills the screen
     int32_t measuredFrames = 0;
     Sample start;
     Sample end;
@@ -70,11 +72,18 @@ double processCpuSeconds()
 
 double childCpuSeconds(pid_t pid);
 
-int32_t shownScale()
+// "1440x1080 of 1920x1080 by the sharp fit through 3x", or "2x of ..." with
+// whole scales.
+std::string shownPicture(bool wholeScales)
 {
     int width = 0, height = 0;
     SDL_GetWindowSize(sdlWindow(), &width, &height);
-    return placeFrame(width, height).scale;
+    const std::string output = std::to_string(width) + "x" + std::to_string(height);
+    if (wholeScales)
+        return std::to_string(placeFrame(width, height).scale) + "x of " + output;
+    const PictureRect fit = fitPicture(width, height);
+    return std::to_string(fit.width) + "x" + std::to_string(fit.height) + " of " + output +
+           " by the sharp fit through " + std::to_string(sharpFactor(fit.width, fit.height)) + "x";
 }
 
 Sample sample()
@@ -93,7 +102,7 @@ void countedFrame()
         run.start = sample();
     if (run.frames == warmUpFrames + run.measuredFrames) {
         run.end = sample();
-        run.scale = shownScale();
+        run.picture = shownPicture(run.wholeScales);
         shutDownSound();
         endLoop();
     }
@@ -118,7 +127,7 @@ Options parseArguments(int argc, char** argv)
                        "  --renderer    keep SDL's accelerated renderer even where it runs in software\n"
                        "                (the way taken before drawing into the window), to compare\n"
                        "  --screen WxH  the size of the Xvfb started when there is no display (1920x1080)\n"
-                       "Other words go to the game, e.g. -nodirectdraw.\n",
+                       "Other words go to the game, e.g. -nodirectdraw or --integer-scale.\n",
                        stdout);
             std::exit(0);
         }
@@ -145,7 +154,7 @@ Options parseArguments(int argc, char** argv)
             options.window = true;
         } else if (word == "--renderer") {
             options.rendererAlways = true;
-        } else if (word.rfind("--", 0) == 0) {
+        } else if (word.rfind("--", 0) == 0 && word != "--integer-scale") {
             fail(("unknown option: " + word).c_str());
         } else {
             options.gameWords.push_back(argv[i]);
@@ -230,6 +239,10 @@ int main(int argc, char** argv)
         return 66;
     }
     sdlKeepRendererAlways(options.rendererAlways);
+    const auto wordCount = static_cast<int32_t>(options.gameWords.size());
+    readDisplayWords(wordCount - 1, options.gameWords.data() + 1);
+    for (const char* word : options.gameWords)
+        run.wholeScales = run.wholeScales || std::strcmp(word, "--integer-scale") == 0;
     const int32_t early = startUp(static_cast<int32_t>(options.gameWords.size()), options.gameWords.data());
     if (early >= 0)
         return early;
@@ -253,10 +266,11 @@ int main(int argc, char** argv)
     const auto perFrame = [&](double totalMs, double startMs) { return (totalMs - startMs) / frames; };
     const PresentTimes& a = run.start.times;
     const PresentTimes& b = run.end.times;
-    std::printf("display path: %.2f ms CPU per frame, %.2f of a core at 60 Hz, %dx, %s, %s "
+    std::printf("display path: %.2f ms CPU per frame, %.2f of a core at 60 Hz, %s, %s, %s "
                 "(conversion %.2f ms, present %.2f ms, timer asleep %.2f ms a frame; %.1f frames a second",
-                cpu * 1000 / frames, cpu / wall, run.scale, options.window ? "window" : "full screen",
-                sdlDisplayPath(), perFrame(b.convertMs, a.convertMs), perFrame(b.presentMs, a.presentMs),
+                cpu * 1000 / frames, cpu / wall, run.picture.c_str(),
+                options.window ? "window" : "full screen", sdlDisplayPath(),
+                perFrame(b.convertMs, a.convertMs), perFrame(b.presentMs, a.presentMs),
                 perFrame(b.waitMs, a.waitMs), frames / wall);
     if (xvfb != 0)
         std::printf("; Xvfb %.2f of a core", (run.end.xvfbCpuSeconds - run.start.xvfbCpuSeconds) / wall);

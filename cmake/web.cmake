@@ -1,7 +1,7 @@
 # The browser build (configured with emcmake): the game's libraries on the
-# web platform, one program for the page, nothing else. FreeType comes from
-# its own emcmake build (./web makes it); SDL, libpng and the test tools are
-# not part of it.
+# web platform, one program for the page, nothing else; this file sets its
+# flags. FreeType comes from its own emcmake build (./web makes it); SDL,
+# libpng and the test tools are not part of it.
 option(SKELETON_WEB_SIMD "Compile for WebAssembly SIMD (the wall columns' SSE2 rows through emscripten's SSE2 headers)" ON)
 
 find_package(Freetype REQUIRED)
@@ -16,15 +16,3 @@ if(SKELETON_WEB_SIMD)
   target_compile_options(skeleton_flags INTERFACE -msimd128 -msse2
     "SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web/sse2.h")
 endif()
-
-add_subdirectory(src/version)
-add_subdirectory(src/platform)
-add_subdirectory(src/records)
-add_subdirectory(src/world)
-add_subdirectory(src/render)
-add_subdirectory(src/sim)
-add_subdirectory(src/shell)
-add_subdirectory(src/script)
-add_subdirectory(tools/web)
-# The desktop program's entry needs the SDL platform, which this build has not.
-set_target_properties(skeleton PROPERTIES EXCLUDE_FROM_ALL TRUE)

@@ -1,6 +1,7 @@
 // Plays a fuzzer's input: a level and a robot file that the readers accept,
 // then a few dozen frames from the start and from fuzzed positions and headings.
 #include "playinput.h"
+#include "platform/keytable.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -12,21 +12,20 @@ namespace {
 void checkScript(const Script& script)
 {
     int64_t turns = 0;
-    for (const ScriptLine& line : script.lines) {
-        if (line.turns < 1 || line.lineNumber < 1)
+    for (const ScriptRun& run : script.runs) {
+        if (run.turns < 1 || run.lineNumber < 1 || run.firstCode > script.codes.size())
             std::abort();
-        turns += line.turns;
+        turns += run.turns;
     }
     if (turns != script.totalTurns || turns > maxScriptTurns)
         std::abort();
-    // The turns of the first and the last line are found where they are.
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
-    if (turns > 0 && lineForTurn(script, 1, &cursor, &firstTurn) != &script.lines.front())
+    // The turns of the first and the last run are found where they are.
+    ScriptCursor cursor;
+    if (turns > 0 && lineForTurn(script, 1, &cursor)->lineNumber != script.runs.front().lineNumber)
         std::abort();
-    if (turns > 0 && lineForTurn(script, turns, &cursor, &firstTurn) != &script.lines.back())
+    if (turns > 0 && lineForTurn(script, turns, &cursor)->lineNumber != script.runs.back().lineNumber)
         std::abort();
-    if (lineForTurn(script, turns + 1, &cursor, &firstTurn) != nullptr)
+    if (lineForTurn(script, turns + 1, &cursor) != nullptr)
         std::abort();
 }
 

@@ -8,9 +8,10 @@ skeleton_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 skeleton_game_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev libfreetype-dev libpng-dev)
 # What the test suite needs besides: googletest, a private X display driven by
 # xdotool under openbox, and the checkers of the Debian package and the
-# desktop entry (dpkg-shlibdeps and file for cpack).
+# desktop entry (dpkg-shlibdeps and file for cpack, debhelper for the source
+# package's build).
 skeleton_test_packages=(googletest libgtest-dev xvfb xauth x11-utils x11-apps xdotool openbox wmctrl
-                        dpkg-dev file lintian desktop-file-utils appstream)
+                        dpkg-dev file lintian debhelper desktop-file-utils appstream)
 # The list skeleton_install_packages installs; callers set or extend it.
 skeleton_packages=("${skeleton_game_packages[@]}")
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "poolcount.h"
 #include "records/state.h"
 #include "render/pools.h"
@@ -90,7 +91,7 @@ struct RandomPlayer {
 
     uint32_t below(uint32_t n) { return random() % n; }
 
-    headless::TurnInput nextTurn()
+    TurnInput nextTurn()
     {
         // Each key and the odds, out of 12, that it is held: mostly walking
         // ahead, so that the player leaves the start room.
@@ -99,6 +100,7 @@ struct RandomPlayer {
                                               {keyLeft, 3},
                                               {keyRight, 3},
                                               {keySpace, 4}};
+        static constexpr int32_t toggles[] = {keyC, keyG, keyT};
         if (holdLeft-- <= 0) {
             held.clear();
             for (const auto& key : keys)
@@ -106,14 +108,14 @@ struct RandomPlayer {
                     held.push_back(key[0]);
             holdLeft = static_cast<int32_t>(below(120));
         }
-        headless::TurnInput input;
+        TurnInput input;
         input.held = held;
         // Enter restarts once the game is over; the letters toggle collision,
         // god mode and detail; a mode switch rebuilds the world.
         if (below(200) == 0)
-            input.presses.push_back(13);
+            input.presses.push_back(keyEnter);
         if (below(3000) == 0)
-            input.presses.push_back("cgt"[below(3)]);
+            input.presses.push_back(toggles[below(3)]);
         input.modeSwitch = below(20000) == 0;
         return input;
     }
@@ -187,7 +189,7 @@ int main(int argc, char** argv)
     // and mode switches; from then on the resident memory must not grow.
     const int64_t settleTurns = options.turns / 10;
     for (int64_t turn = 1; turn <= options.turns; ++turn) {
-        const headless::TurnInput input = randomPlayer.nextTurn();
+        const TurnInput input = randomPlayer.nextTurn();
         figures.modeSwitches += input.modeSwitch ? 1 : 0;
         clearDrawLinks();
         headless::runTurn(input);

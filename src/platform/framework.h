@@ -34,6 +34,13 @@ struct DisplayMode {
 // Called once, before startFramework.
 void setDisplayDrivers(const DriverOptions& options);
 
+// The platform's own words on the program's command line, read before
+// start-up (each call sets both anew): "--window" makes the first
+// full-screen mode a window, "--integer-scale" shows the frame at whole
+// scales only. Other words are left alone; the game's option parsing
+// ignores these two.
+void readDisplayWords(int32_t wordCount, const char* const* words);
+
 // Starts the framework with the window title. Returns a reference to the
 // current frame (a mode switch replaces the frame, not the reference), or
 // null on failure (then takeLastError tells why).

@@ -1,22 +1,12 @@
 // Replay scripts: comments, blank lines, turn counts, held keys and presses.
 #include "script/script.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/keytable.h"
+
 namespace {
-
-struct KeyToken {
-    const char* word;
-    int32_t code;
-    bool press;   // delivered once as a key-down event, else held
-};
-
-// Held keys are set-1 scan codes, presses character codes.
-constexpr KeyToken keyTokens[] = {
-    {"up", 72, false},    {"down", 80, false}, {"left", 75, false}, {"right", 77, false}, {"fire", 57, false},
-    {"+enter", 13, true}, {"+esc", 27, true},  {"+c", 99, true},    {"+g", 103, true},    {"+t", 116, true},
-};
-constexpr std::string_view modeSwitchToken = "+altenter";
 
 bool isBlank(char c)
 {
@@ -55,12 +45,21 @@ bool parseTurnCount(std::string_view word, int64_t* turns)
     return !word.empty() && value >= 1;
 }
 
-const KeyToken* findKeyToken(std::string_view word)
+// "up down ..." or "+enter +esc ...": the words of one kind, in table order.
+std::string tokensOfKind(KeyKind kind)
 {
-    for (const KeyToken& token : keyTokens)
-        if (word == token.word)
-            return &token;
-    return nullptr;
+    std::string words;
+    for (const GameKey& key : gameKeys)
+        if (key.kind == kind)
+            words += (words.empty() ? "" : " ") + std::string(key.token);
+    return words;
+}
+
+void appendTokens(const std::vector<int32_t>& codes, KeyKind kind, std::string* text)
+{
+    for (const int32_t code : codes)
+        if (const GameKey* key = findGameKey(code, kind))
+            *text += " " + std::string(key->token);
 }
 
 std::string quoted(std::string_view word)
@@ -80,17 +79,17 @@ std::string parseLine(const std::vector<std::string_view>& words, ScriptLine* li
     line->turns = static_cast<int32_t>(turns);
     for (size_t i = 1; i < words.size(); ++i) {
         if (words[i] == modeSwitchToken) {
-            line->modeSwitch = true;
+            line->input.modeSwitch = true;
             continue;
         }
-        const KeyToken* token = findKeyToken(words[i]);
-        if (token == nullptr)
-            return "unknown token " + quoted(words[i]) +
-                   " (held keys: up down left right fire; presses: +enter +esc +c +g +t +altenter)";
-        if (token->press)
-            line->presses.push_back(token->code);
+        const GameKey* key = findGameKey(words[i]);
+        if (key == nullptr)
+            return "unknown token " + quoted(words[i]) + " (held keys: " + tokensOfKind(KeyKind::held) +
+                   "; presses: " + tokensOfKind(KeyKind::press) + " " + std::string(modeSwitchToken) + ")";
+        if (key->kind == KeyKind::press)
+            line->input.presses.push_back(key->code);
         else
-            line->held.push_back(token->code);
+            line->input.held.push_back(key->code);
     }
     return {};
 }
@@ -116,15 +115,15 @@ bool parseScriptLine(std::string_view line, int32_t lineNumber, ScriptParse* res
     ScriptLine parsed;
     parsed.lineNumber = lineNumber;
     std::string error = parseLine(words, &parsed);
-    if (error.empty() && result->script.totalTurns + parsed.turns > maxScriptTurns)
-        error = "the script would run more than 2147483647 turns";
+    if (error.empty() && !appendLine(&result->script, parsed))
+        error = result->script.totalTurns + parsed.turns > maxScriptTurns
+                    ? "the script would run more than 2147483647 turns"
+                    : "the script would hold more than " + std::to_string(maxScriptCodes) + " keys";
     if (!error.empty()) {
         result->errorLine = lineNumber;
         result->error = std::move(error);
         return false;
     }
-    result->script.totalTurns += parsed.turns;
-    result->script.lines.push_back(std::move(parsed));
     return true;
 }
 
@@ -191,24 +190,81 @@ ScriptParse readScript(std::FILE* in, bool* readFailed)
 std::string formatScriptLine(const ScriptLine& line)
 {
     std::string text = std::to_string(line.turns);
-    for (const int32_t code : line.held)
-        for (const KeyToken& token : keyTokens)
-            if (!token.press && token.code == code)
-                text += std::string(" ") + token.word;
-    if (line.modeSwitch)
+    appendTokens(line.input.held, KeyKind::held, &text);
+    if (line.input.modeSwitch)
         text += " " + std::string(modeSwitchToken);
-    for (const int32_t code : line.presses)
-        for (const KeyToken& token : keyTokens)
-            if (token.press && token.code == code)
-                text += std::string(" ") + token.word;
+    appendTokens(line.input.presses, KeyKind::press, &text);
     return text + "\n";
 }
 
-const ScriptLine* lineForTurn(const Script& script, int64_t turn, size_t* cursor, int64_t* firstTurn)
+ScriptLine Script::line(size_t i) const
 {
-    while (*cursor < script.lines.size() && turn >= *firstTurn + script.lines[*cursor].turns) {
-        *firstTurn += script.lines[*cursor].turns;
-        ++*cursor;
+    const ScriptRun& run = runs[i];
+    const size_t end = i + 1 < runs.size() ? runs[i + 1].firstCode : codes.size();
+    const auto first = codes.begin() + run.firstCode, presses = first + run.heldCount;
+    ScriptLine line;
+    line.turns = run.turns;
+    line.input.held.assign(first, presses);
+    line.input.presses.assign(presses, codes.begin() + static_cast<std::ptrdiff_t>(end));
+    line.input.modeSwitch = run.modeSwitch;
+    line.lineNumber = run.lineNumber;
+    return line;
+}
+
+bool appendLine(Script* script, const ScriptLine& line)
+{
+    std::vector<uint8_t> held;
+    for (const int32_t code : line.input.held)
+        if (std::find(held.begin(), held.end(), code) == held.end())
+            held.push_back(static_cast<uint8_t>(code));
+    if (script->totalTurns + line.turns > maxScriptTurns ||
+        script->codes.size() + held.size() + line.input.presses.size() > maxScriptCodes)
+        return false;
+    script->totalTurns += line.turns;
+    if (!script->runs.empty() && line.input.presses.empty() && !line.input.modeSwitch) {
+        ScriptRun& last = script->runs.back();
+        const auto lastHeld = script->codes.begin() + last.firstCode;
+        if (held.size() == last.heldCount && std::is_permutation(held.begin(), held.end(), lastHeld)) {
+            last.turns += line.turns;   // within the script's turns, so within 32 bits
+            return true;
+        }
     }
-    return *cursor < script.lines.size() ? &script.lines[*cursor] : nullptr;
+    ScriptRun run;
+    run.turns = line.turns;
+    run.lineNumber = line.lineNumber;
+    run.firstCode = static_cast<uint32_t>(script->codes.size());
+    run.heldCount = static_cast<uint32_t>(held.size()) & 7;   // five keys at most
+    run.modeSwitch = line.input.modeSwitch;
+    script->runs.push_back(run);
+    script->codes.insert(script->codes.end(), held.begin(), held.end());
+    for (const int32_t code : line.input.presses)
+        script->codes.push_back(static_cast<uint8_t>(code));
+    return true;
+}
+
+const ScriptLine* lineForTurn(const Script& script, int64_t turn, ScriptCursor* cursor)
+{
+    while (cursor->run < script.runs.size() && turn >= cursor->firstTurn + script.runs[cursor->run].turns) {
+        cursor->firstTurn += script.runs[cursor->run].turns;
+        ++cursor->run;
+    }
+    if (cursor->run >= script.runs.size())
+        return nullptr;
+    if (cursor->lineOf != cursor->run) {
+        cursor->line = script.line(cursor->run);
+        cursor->lineOf = cursor->run;
+    }
+    return &cursor->line;
+}
+
+bool scriptTurnInput(const Script& script, int64_t turn, ScriptCursor* cursor, TurnInput* input)
+{
+    const ScriptLine* line = lineForTurn(script, turn, cursor);
+    if (line == nullptr)
+        return false;
+    input->held = line->input.held;
+    const bool first = turn == cursor->firstTurn;
+    input->presses = first ? line->input.presses : std::vector<int32_t>{};
+    input->modeSwitch = first && line->input.modeSwitch;
+    return true;
 }

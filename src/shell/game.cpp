@@ -1,12 +1,15 @@
 // The program's life: options, start-up, the key commands and shutdown.
 #include "shell/game.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <strings.h>
 
 #include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
+#include "platform/keytable.h"
+#include "platform/overlay.h"
 #include "platform/sound.h"
 #include "records/screen.h"
 #include "records/state.h"
@@ -30,12 +33,6 @@ constexpr DriverOption driverOptions[] = {
     {"-novbeaf", &DriverOptions::vbeAf},
     {"-nolinear", &DriverOptions::linear},
 };
-
-constexpr int32_t keyEnter = 13;
-constexpr int32_t keyEsc = 27;
-constexpr int32_t keyC = 99;
-constexpr int32_t keyG = 103;
-constexpr int32_t keyT = 116;
 
 DriverOptions options;
 
@@ -140,12 +137,18 @@ void onKeyDown(const InputEvent& event)
             resetWorld();
         return;
     }
-    if (code == keyC)
+    if (code == keyC) {
         gameState.wallCollision = toggled(gameState.wallCollision);
-    else if (code == keyG)
+        announceSetting(gameState.wallCollision != 0 ? "Wall collision on" : "Wall collision off");
+    } else if (code == keyG) {
         gameState.godMode = toggled(gameState.godMode);
-    else if (code == keyT)
+        announceSetting(gameState.godMode != 0 ? "God mode on" : "God mode off");
+    } else if (code == keyT) {
         gameState.detailLevel = nextDetailLevel(gameState.detailLevel);
+        char text[32];
+        std::snprintf(text, sizeof text, "Detail %d", gameState.detailLevel);
+        announceSetting(text);
+    }
 }
 
 int32_t startUp(int32_t argc, const char* const* argv)

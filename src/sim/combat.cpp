@@ -22,6 +22,17 @@ bool rightOfSight(double x, double y, Point2 target, Point2 direction)
     return (y - target.y) * direction.x - (x - target.x) * direction.y > 0;
 }
 
+// The wall of a node whose line the segment crosses: does it cross the sight
+// line too, its two end points lying on different sides of it?
+bool crossesWall(const BspNode& node, Point2 target, Point2 direction)
+{
+    return rightOfSight(node.x1, node.y1, target, direction) !=
+           rightOfSight(node.x2, node.y2, target, direction);
+}
+
+// Halves of crossed lines waiting to be searched, at most.
+constexpr int32_t waitingCapacity = 4096;
+
 // Cuts robot out of the list; previous is the kept robot before it, or null.
 // The robot's own nextRobot stays, so a walk can go on through it.
 void unlinkRobot(Robot* previous, Robot* robot)
@@ -46,23 +57,21 @@ bool shotHits(const Robot& robot, Point2 forward, double k)
     return hasLineOfSight(gameState.bspRoot, nearest, forward) != 0;
 }
 
-// The walk as nested calls: the front half of a crossed line by a call of
-// its own, then the back half.
+// The walk as nested calls: the near half of a crossed line by a call of
+// its own, then the far half.
 int32_t searchNested(const BspNode* node, Point2 target, Point2 direction)
 {
     while (node != nullptr) {
         const bool playerFront = inFront(*node, player.x, player.y);
         const bool targetFront = inFront(*node, target.x, target.y);
+        const BspNode* near = playerFront ? node->front : node->back;
         if (playerFront == targetFront) {
-            node = playerFront ? node->front : node->back;
+            node = near;
             continue;
         }
-        if (rightOfSight(node->x1, node->y1, target, direction) !=
-            rightOfSight(node->x2, node->y2, target, direction))
+        if (crossesWall(*node, target, direction) || searchNested(near, target, direction) == 0)
             return 0;
-        if (searchNested(node->front, target, direction) == 0)
-            return 0;
-        node = node->back;
+        node = playerFront ? node->back : node->front;
     }
     return 1;
 }
@@ -70,15 +79,15 @@ int32_t searchNested(const BspNode* node, Point2 target, Point2 direction)
 }   // namespace
 
 // Walls block from both sides. Where the segment lies in one half of a line
-// only that half is searched; otherwise the front half first, then the back.
-// The back halves still to search wait on a stack of their own rather than
-// in nested calls: the same nodes in the same order, without a call per
-// crossing. Each waiting half hangs off a different node of the path from
-// the root; should the path ever hold more than the stack, the rest of it is
-// searched by nested calls.
+// only that half is searched; otherwise both, and the result is the same in
+// whichever order: the half on the player's side goes first, because there a
+// blocking wall is found soonest. The halves still to search wait on a stack
+// of their own rather than in nested calls: the same nodes, without a call
+// per crossing. Each waiting half hangs off a different node of the path
+// from the root; should the path ever hold more than the stack, the rest of
+// it is searched by nested calls.
 int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
 {
-    constexpr int32_t waitingCapacity = 4096;
     static const BspNode* waiting[waitingCapacity];
     int32_t waitingCount = 0;
     const double px = player.x;
@@ -87,27 +96,27 @@ int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
         while (node != nullptr) {
             const bool playerFront = inFront(*node, px, py);
             const bool targetFront = inFront(*node, target.x, target.y);
+            const BspNode* near = playerFront ? node->front : node->back;
             if (playerFront == targetFront) {
-                node = playerFront ? node->front : node->back;
+                node = near;
                 continue;
             }
             // The segment crosses this line: does it cross the wall on it?
-            const bool firstEnd = rightOfSight(node->x1, node->y1, target, direction);
-            const bool secondEnd = rightOfSight(node->x2, node->y2, target, direction);
-            if (firstEnd != secondEnd)
+            if (crossesWall(*node, target, direction))
                 return 0;
-            if (node->back != nullptr) {
+            const BspNode* far = playerFront ? node->back : node->front;
+            if (far != nullptr) {
                 if (waitingCount == waitingCapacity) {
-                    // A path this deep: the front half by a nested walk,
-                    // then on with the back.
-                    if (searchNested(node->front, target, direction) == 0)
+                    // A path this deep: the near half by a nested walk,
+                    // then on with the far one.
+                    if (searchNested(near, target, direction) == 0)
                         return 0;
-                    node = node->back;
+                    node = far;
                     continue;
                 }
-                waiting[waitingCount++] = node->back;
+                waiting[waitingCount++] = far;
             }
-            node = node->front;
+            node = near;
         }
         if (waitingCount == 0)
             return 1;

@@ -2,6 +2,7 @@
 #include "sim/motion.h"
 
 #include "platform/framework.h"
+#include "platform/keytable.h"
 #include "platform/sound.h"
 #include "records/bspnode.h"
 #include "records/state.h"

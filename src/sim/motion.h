@@ -4,13 +4,6 @@
 
 struct BspNode;
 
-// Set scan codes of the keys the player holds.
-constexpr int32_t keyUp = 72;
-constexpr int32_t keyDown = 80;
-constexpr int32_t keyLeft = 75;
-constexpr int32_t keyRight = 77;
-constexpr int32_t keySpace = 57;
-
 constexpr double collisionDistance = 11.5;
 constexpr double collisionHitDistance = 11.49999;
 // Frames a shot keeps the fire key from firing again.

@@ -1,18 +1,48 @@
 // Robots walking their rings of waypoints, one step per frame.
 #include "sim/patrol.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "records/robot.h"
 #include "records/state.h"
+
+namespace {
+
+// Robots never turn: the corners keep the model's orientation. Each corner's
+// x and y are added as one pair where the processor can: the same sums.
+void placeCorners(Robot* robot)
+{
+    const Point3* model = robot->modelVertices;
+    Point2* world = robot->worldVertices;
+    const int32_t count = robot->vertexCount;
+#if defined(__SSE2__)
+    const __m128d centre = _mm_set_pd(robot->y, robot->x);
+    int32_t j = 0;
+    for (; j + 2 <= count; j += 2) {
+        const __m128d first = _mm_add_pd(_mm_loadu_pd(&model[j].x), centre);
+        const __m128d second = _mm_add_pd(_mm_loadu_pd(&model[j + 1].x), centre);
+        _mm_storeu_pd(&world[j].x, first);
+        _mm_storeu_pd(&world[j + 1].x, second);
+    }
+    if (j < count)
+        _mm_storeu_pd(&world[j].x, _mm_add_pd(_mm_loadu_pd(&model[j].x), centre));
+#else
+    for (int32_t j = 0; j < count; ++j) {
+        world[j].x = model[j].x + robot->x;
+        world[j].y = model[j].y + robot->y;
+    }
+#endif
+}
+
+}   // namespace
 
 void moveRobots()
 {
     for (Robot* robot = gameState.robotList; robot != nullptr; robot = robot->nextRobot) {
         advancePatrol(robot);
-        // Robots never turn: the corners keep the model's orientation.
-        for (int32_t j = 0; j < robot->vertexCount; ++j) {
-            robot->worldVertices[j].x = robot->modelVertices[j].x + robot->x;
-            robot->worldVertices[j].y = robot->modelVertices[j].y + robot->y;
-        }
+        placeCorners(robot);
         // Robots never enter the screen-range tree.
         robot->left = nullptr;
         robot->right = nullptr;

@@ -116,7 +116,7 @@ int32_t startGame(const std::vector<const char*>& words, const headless::Config&
 
 void turn(std::vector<int32_t> presses, std::vector<int32_t> held)
 {
-    headless::TurnInput input;
+    TurnInput input;
     input.presses = std::move(presses);
     input.held = std::move(held);
     headless::runTurn(input);

@@ -11,11 +11,22 @@ requireTools() {
     done
 }
 
+# Ends the processes in $pids that still run, and waits for them. Only
+# those the shell has not seen end: the number of one that has ended may be
+# another program's by now (on a busy machine the numbers come round within
+# seconds), and a kill would end that one.
+endProcesses() {
+    local pid running
+    running=" $(jobs -rp | tr '\n' ' ') "
+    for pid in "${pids[@]}"; do
+        [[ $running == *" $pid "* ]] && kill "$pid" 2>/dev/null
+    done
+    wait 2>/dev/null
+}
+
 # Ends the processes in $pids and removes $tmp; for trap cleanup EXIT.
 cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
+    endProcesses
     rm -rf "$tmp"
 }
 

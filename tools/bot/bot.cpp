@@ -8,12 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
-#include <queue>
 
+#include "botmap.h"
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "records/state.h"
+#include "script/script.h"
 #include "shell/game.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
@@ -23,9 +24,6 @@
 
 namespace {
 
-constexpr double cellSize = 8;          // the bot's map grid
-constexpr double clearance = 14;        // cells this far from every wall are open
-constexpr double exploreCell = 32;      // grid of places to have looked at
 constexpr double lookRange = 260;       // places nearer than this count as looked at
 constexpr double aimTolerance = 3.0;    // crosshair this close to the centre: on the robot (radius 4)
 constexpr int32_t headingSteps = 121;   // headings 0, 3, ..., 360 as the turn keys reach them
@@ -34,194 +32,9 @@ constexpr int32_t memoryTurns = 600;    // a robot seen this long ago is still w
 constexpr int32_t staleTurns = 150;     // a place in sight not looked at for this long may hide a robot
 constexpr double watchRange = 320;      // places farther than this are not worth a glance
 constexpr int32_t never = -1000000;
-constexpr int32_t lostTurns = 45;
-constexpr int32_t stalemateTurns = 120;
-constexpr int32_t lookoutLimit =
-    150;   // turns of looking about in one place   // a fight this long with no shot: close in   // a robot
-           // out of view this long is looked for afresh
-
-struct Segment {
-    double x1, y1, x2, y2;
-};
-
-double distanceToSegment(const Segment& s, double px, double py)
-{
-    const double ex = s.x2 - s.x1, ey = s.y2 - s.y1;
-    const double qx = px - s.x1, qy = py - s.y1;
-    const double len2 = ex * ex + ey * ey;
-    const double t = len2 > 0 ? std::clamp((qx * ex + qy * ey) / len2, 0.0, 1.0) : 0.0;
-    return std::hypot(qx - t * ex, qy - t * ey);
-}
-
-double cross(double ax, double ay, double bx, double by)
-{
-    return ax * by - ay * bx;
-}
-
-bool segmentsCross(const Segment& a, const Segment& b)
-{
-    const double d1 = cross(b.x2 - b.x1, b.y2 - b.y1, a.x1 - b.x1, a.y1 - b.y1);
-    const double d2 = cross(b.x2 - b.x1, b.y2 - b.y1, a.x2 - b.x1, a.y2 - b.y1);
-    const double d3 = cross(a.x2 - a.x1, a.y2 - a.y1, b.x1 - a.x1, b.y1 - a.y1);
-    const double d4 = cross(a.x2 - a.x1, a.y2 - a.y1, b.x2 - a.x1, b.y2 - a.y1);
-    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0));
-}
-
-// The plan as the player has learnt it: walls, and a grid of the open places
-// one can walk to from the start.
-struct Map {
-    std::vector<Segment> walls;
-    double originX = 0, originY = 0;
-    int32_t columns = 0, rows = 0;
-    std::vector<uint8_t> open;
-
-    double cx(int32_t i) const { return originX + cellSize * (i % columns); }
-    double cy(int32_t i) const { return originY + cellSize * (i / columns); }
-    int32_t cellAt(double x, double y) const
-    {
-        const int32_t c = static_cast<int32_t>(std::lround((x - originX) / cellSize));
-        const int32_t r = static_cast<int32_t>(std::lround((y - originY) / cellSize));
-        if (c < 0 || r < 0 || c >= columns || r >= rows)
-            return -1;
-        return r * columns + c;
-    }
-    bool clearLine(double ax, double ay, double bx, double by) const
-    {
-        const Segment s{ax, ay, bx, by};
-        for (const Segment& w : walls)
-            if (segmentsCross(s, w))
-                return false;
-        return true;
-    }
-    // True when a walk along the segment keeps margin from every wall.
-    bool clearWalk(double ax, double ay, double bx, double by, double margin) const
-    {
-        const double length = std::hypot(bx - ax, by - ay);
-        const int32_t steps = std::max(1, static_cast<int32_t>(length / 4));
-        for (int32_t k = 0; k <= steps; ++k) {
-            const double t = static_cast<double>(k) / steps;
-            const double x = ax + (bx - ax) * t, y = ay + (by - ay) * t;
-            for (const Segment& w : walls)
-                if (distanceToSegment(w, x, y) < margin)
-                    return false;
-        }
-        return clearLine(ax, ay, bx, by);
-    }
-    // The open cell nearest to (x, y) that a straight line reaches.
-    int32_t nearestOpen(double x, double y) const
-    {
-        const int32_t here = cellAt(x, y);
-        int32_t best = -1;
-        double bestD = 1e18;
-        const int32_t reach = 4;
-        const int32_t c0 = here >= 0 ? here % columns : 0, r0 = here >= 0 ? here / columns : 0;
-        for (int32_t r = std::max(0, r0 - reach); r <= std::min(rows - 1, r0 + reach); ++r)
-            for (int32_t c = std::max(0, c0 - reach); c <= std::min(columns - 1, c0 + reach); ++c) {
-                const int32_t i = r * columns + c;
-                const double d = std::hypot(cx(i) - x, cy(i) - y);
-                if (open[i] && d < bestD && clearLine(x, y, cx(i), cy(i)))
-                    best = i, bestD = d;
-            }
-        return best;
-    }
-};
-
-void collectWalls(const BspNode* root, std::vector<Segment>* out)
-{
-    std::vector<const BspNode*> stack;
-    if (root != nullptr)
-        stack.push_back(root);
-    while (!stack.empty()) {
-        const BspNode* n = stack.back();
-        stack.pop_back();
-        out->push_back({n->x1, n->y1, n->x2, n->y2});
-        if (n->front != nullptr)
-            stack.push_back(n->front);
-        if (n->back != nullptr)
-            stack.push_back(n->back);
-    }
-}
-
-Map learnMap(const BspNode* root, double startX, double startY)
-{
-    Map m;
-    collectWalls(root, &m.walls);
-    double minX = startX, minY = startY, maxX = startX, maxY = startY;
-    for (const Segment& w : m.walls) {
-        minX = std::min({minX, w.x1, w.x2}), maxX = std::max({maxX, w.x1, w.x2});
-        minY = std::min({minY, w.y1, w.y2}), maxY = std::max({maxY, w.y1, w.y2});
-    }
-    m.originX = std::floor(minX / cellSize) * cellSize;
-    m.originY = std::floor(minY / cellSize) * cellSize;
-    m.columns = static_cast<int32_t>((maxX - m.originX) / cellSize) + 2;
-    m.rows = static_cast<int32_t>((maxY - m.originY) / cellSize) + 2;
-    std::vector<uint8_t> free(static_cast<size_t>(m.columns) * m.rows, 1);
-    for (size_t i = 0; i < free.size(); ++i)
-        for (const Segment& w : m.walls)
-            if (distanceToSegment(w, m.cx(static_cast<int32_t>(i)), m.cy(static_cast<int32_t>(i))) <
-                clearance) {
-                free[i] = 0;
-                break;
-            }
-    // Open: free cells reached from the start without crossing a wall.
-    m.open = free;
-    const int32_t start = m.nearestOpen(startX, startY);
-    m.open.assign(free.size(), 0);
-    std::queue<int32_t> queue;
-    if (start >= 0 && free[start]) {
-        m.open[start] = 1;
-        queue.push(start);
-    }
-    while (!queue.empty()) {
-        const int32_t i = queue.front();
-        queue.pop();
-        const int32_t c = i % m.columns, r = i / m.columns;
-        for (int32_t dr = -1; dr <= 1; ++dr)
-            for (int32_t dc = -1; dc <= 1; ++dc) {
-                const int32_t nc = c + dc, nr = r + dr;
-                if (nc < 0 || nr < 0 || nc >= m.columns || nr >= m.rows)
-                    continue;
-                const int32_t j = nr * m.columns + nc;
-                if (free[j] && !m.open[j]) {
-                    m.open[j] = 1;
-                    queue.push(j);
-                }
-            }
-    }
-    return m;
-}
-
-// Walking distances over the open cells from one cell to all others.
-std::vector<double> distancesFrom(const Map& m, int32_t from)
-{
-    std::vector<double> dist(m.open.size(), std::numeric_limits<double>::infinity());
-    if (from < 0)
-        return dist;
-    using Item = std::pair<double, int32_t>;
-    std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
-    dist[from] = 0;
-    queue.push({0, from});
-    while (!queue.empty()) {
-        const auto [d, i] = queue.top();
-        queue.pop();
-        if (d > dist[i])
-            continue;
-        const int32_t c = i % m.columns, r = i / m.columns;
-        for (int32_t dr = -1; dr <= 1; ++dr)
-            for (int32_t dc = -1; dc <= 1; ++dc) {
-                const int32_t nc = c + dc, nr = r + dr;
-                if ((dr == 0 && dc == 0) || nc < 0 || nr < 0 || nc >= m.columns || nr >= m.rows)
-                    continue;
-                const int32_t j = nr * m.columns + nc;
-                const double step = (dr != 0 && dc != 0) ? 1.41421356 : 1.0;
-                if (m.open[j] && d + step < dist[j]) {
-                    dist[j] = d + step;
-                    queue.push({dist[j], j});
-                }
-            }
-    }
-    return dist;
-}
+constexpr int32_t lostTurns = 45;         // a robot out of view this long is looked for afresh
+constexpr int32_t stalemateTurns = 120;   // a fight this long with no shot: go to where it was seen
+constexpr int32_t lookoutLimit = 150;     // turns of looking about in one place
 
 // The bot's own dice, one sequence per seed.
 using Dice = SplitMix64;
@@ -302,6 +115,24 @@ int32_t robotsSeeingPlayer()
     return count;
 }
 
+// The heading index that shows most of the weight of the places around it
+// (27 headings, 81 degrees), the nearer to `here` the better among near
+// equals; -1 when nothing weighs enough to turn for.
+int32_t lookoutOf(const std::vector<double>& weight, int32_t here)
+{
+    double best = 0;
+    int32_t bestSteps = 0, lookout = -1;
+    for (int32_t k = 0; k < headingSteps; ++k) {
+        double sum = 0;
+        for (int32_t j = -13; j <= 13; ++j)
+            sum += weight[(k + j + headingSteps) % headingSteps];
+        const int32_t steps = std::abs(turnSteps(here, k));
+        if (sum >= 2 && (sum > best + 0.5 || (sum > best - 0.5 && steps < bestSteps)))
+            best = sum, bestSteps = steps, lookout = k;
+    }
+    return lookout;
+}
+
 struct Trail {
     double x, y;
 };
@@ -313,16 +144,16 @@ public:
     {}
 
     // Chooses the keys of this turn from the last frame.
-    void decide(int32_t turn, headless::TurnInput& input)
+    void decide(int32_t turn, TurnInput& input)
     {
         if (turn == 1) {
             map_ = learnMap(gameState.bspRoot, player.x, player.y);
-            lastLooked_.assign(static_cast<size_t>(exploreColumns() * exploreRows()), never);
-            explored_.assign(lastLooked_.size(), 0);
-            placeCells();
+            places_ = placesOf(map_);
+            lastLooked_.assign(places_.size(), never);
+            explored_.assign(places_.size(), 0);
             lastLife_ = player.life;
             if (options_.god)
-                input.presses.push_back('g');
+                input.presses.push_back(keyG);
         }
         turn_ = turn;
         look();
@@ -352,9 +183,6 @@ public:
     }
 
 private:
-    int32_t exploreColumns() const { return static_cast<int32_t>(map_.columns * cellSize / exploreCell) + 1; }
-    int32_t exploreRows() const { return static_cast<int32_t>(map_.rows * cellSize / exploreCell) + 1; }
-
     // The eyes: which robots the last frame showed, and where.
     void look()
     {
@@ -384,24 +212,6 @@ private:
         markLookedAt();
     }
 
-    // The places worth looking at: centres of the explore grid that lie in open space.
-    void placeCells()
-    {
-        placeOpen_.assign(lastLooked_.size(), 0);
-        for (size_t i = 0; i < placeOpen_.size(); ++i) {
-            const int32_t cell = map_.cellAt(placeX(i), placeY(i));
-            placeOpen_[i] = cell >= 0 && map_.open[cell];
-        }
-    }
-    double placeX(size_t i) const
-    {
-        return map_.originX + exploreCell * (static_cast<int32_t>(i) % exploreColumns()) + exploreCell / 2;
-    }
-    double placeY(size_t i) const
-    {
-        return map_.originY + exploreCell * (static_cast<int32_t>(i) / exploreColumns()) + exploreCell / 2;
-    }
-
     // Marks the places in view as looked at. The places in sight but out of
     // view that have not been looked at lately are where a robot could be
     // watching from: the look-out turns to the heading that shows most of
@@ -410,9 +220,9 @@ private:
     {
         std::vector<double> weight(headingSteps, 0.0);
         for (size_t i = 0; i < lastLooked_.size(); ++i) {
-            if (!placeOpen_[i])
+            if (!places_.open[i])
                 continue;
-            const double x = placeX(i), y = placeY(i);
+            const double x = places_.x(i), y = places_.y(i);
             const double dx = x - player.x, dy = y - player.y;
             const double d = std::hypot(dx, dy);
             if (d > watchRange || !map_.clearLine(player.x, player.y, x, y))
@@ -431,18 +241,7 @@ private:
                 weight[headingToward(dx, dy)] += w;
             }
         }
-        const int32_t here = indexOfHeading(player.heading);
-        double best = 0;
-        int32_t bestSteps = 0;
-        lookout_ = -1;
-        for (int32_t k = 0; k < headingSteps; ++k) {
-            double sum = 0;
-            for (int32_t j = -13; j <= 13; ++j)
-                sum += weight[(k + j + headingSteps) % headingSteps];
-            const int32_t steps = std::abs(turnSteps(here, k));
-            if (sum >= 2 && (sum > best + 0.5 || (sum > best - 0.5 && steps < bestSteps)))
-                best = sum, bestSteps = steps, lookout_ = k;
-        }
+        lookout_ = lookoutOf(weight, indexOfHeading(player.heading));
     }
 
     void forgetLooks() { std::fill(lastLooked_.begin(), lastLooked_.end(), never); }
@@ -483,11 +282,8 @@ private:
         if (lookout_ >= 0 && lookoutTurns_ < lookoutLimit && (!hunting() || turn_ - lookedRound_ < 120)) {
             ++lookoutTurns_;
             // Turn to the places in sight not looked at lately before walking on.
-            const int32_t steps = turnSteps(indexOfHeading(player.heading), lookout_);
-            if (steps != 0) {
-                held_.push_back(steps > 0 ? keyLeft : keyRight);
+            if (turnToward(lookout_) != 0)
                 return;
-            }
         }
         travel();
     }
@@ -549,6 +345,17 @@ private:
 
     bool isHeld(int32_t key) const { return std::find(held_.begin(), held_.end(), key) != held_.end(); }
 
+    // Holds the turn key toward heading index `want`; the steps still to turn.
+    int32_t turnToward(int32_t want)
+    {
+        const int32_t steps = turnSteps(indexOfHeading(player.heading), want);
+        if (steps > 0)
+            held_.push_back(keyLeft);
+        else if (steps < 0)
+            held_.push_back(keyRight);
+        return steps;
+    }
+
     // Turns toward where the robot will be, and fires when the crosshair is on it.
     void aim(const Sighting& s)
     {
@@ -572,11 +379,7 @@ private:
             if (cost < bestCost || (cost == bestCost && miss < bestMiss))
                 best = k, bestCost = cost, bestMiss = miss;
         }
-        const int32_t steps = turnSteps(here, best);
-        if (steps > 0)
-            held_.push_back(keyLeft);
-        else if (steps < 0)
-            held_.push_back(keyRight);
+        turnToward(best);
     }
 
     // Walks back along the way it came until no noticed robot has a line to it.
@@ -607,12 +410,7 @@ private:
     {
         const int32_t gone = std::min(turn_ - s.lastSeen, 20);
         const double gx = s.x + s.vx * gone, gy = s.y + s.vy * gone;
-        const int32_t steps =
-            turnSteps(indexOfHeading(player.heading), headingToward(gx - player.x, gy - player.y));
-        if (steps > 0)
-            held_.push_back(keyLeft);
-        else if (steps < 0)
-            held_.push_back(keyRight);
+        turnToward(headingToward(gx - player.x, gy - player.y));
     }
 
     bool watchLost()
@@ -626,12 +424,7 @@ private:
             return false;
         const int32_t gone = turn_ - latest->lastSeen;
         const double gx = latest->x + latest->vx * gone, gy = latest->y + latest->vy * gone;
-        const int32_t steps =
-            turnSteps(indexOfHeading(player.heading), headingToward(gx - player.x, gy - player.y));
-        if (steps > 0)
-            held_.push_back(keyLeft);
-        else if (steps < 0)
-            held_.push_back(keyRight);
+        turnToward(headingToward(gx - player.x, gy - player.y));
         return true;
     }
 
@@ -651,38 +444,9 @@ private:
             goal_ = -1;
             return;
         }
-        // Follow the field downhill, then steer to the farthest point of the path in a clear walk.
-        std::vector<int32_t> path{here};
-        for (int32_t step = 0; step < 14; ++step) {
-            const int32_t i = path.back();
-            int32_t next = i;
-            const int32_t c = i % map_.columns, r = i / map_.columns;
-            for (int32_t dr = -1; dr <= 1; ++dr)
-                for (int32_t dc = -1; dc <= 1; ++dc) {
-                    const int32_t nc = c + dc, nr = r + dr;
-                    if (nc < 0 || nr < 0 || nc >= map_.columns || nr >= map_.rows)
-                        continue;
-                    const int32_t j = nr * map_.columns + nc;
-                    if (goalField_[j] < goalField_[next])
-                        next = j;
-                }
-            if (next == i)
-                break;
-            path.push_back(next);
-        }
-        int32_t aimCell = path.size() > 1 ? path[1] : path[0];
-        for (size_t k = path.size(); k-- > 1;)
-            if (map_.clearWalk(player.x, player.y, map_.cx(path[k]), map_.cy(path[k]), 11.8)) {
-                aimCell = path[k];
-                break;
-            }
-        const double dx = map_.cx(aimCell) - player.x, dy = map_.cy(aimCell) - player.y;
-        const int32_t want = headingToward(dx, dy);
-        const int32_t steps = turnSteps(indexOfHeading(player.heading), want);
-        if (steps > 0)
-            held_.push_back(keyLeft);
-        else if (steps < 0)
-            held_.push_back(keyRight);
+        const int32_t aimCell = steerCell(map_, goalField_, here, player.x, player.y);
+        const int32_t steps =
+            turnToward(headingToward(map_.cx(aimCell) - player.x, map_.cy(aimCell) - player.y));
         if (std::abs(steps) <= 8)
             held_.push_back(keyUp);
     }
@@ -696,13 +460,7 @@ private:
         return false;
     }
 
-    bool goalLookedAt() const
-    {
-        const int32_t cols = exploreColumns();
-        const int32_t c = static_cast<int32_t>((map_.cx(goal_) - map_.originX) / exploreCell);
-        const int32_t r = static_cast<int32_t>((map_.cy(goal_) - map_.originY) / exploreCell);
-        return explored_[static_cast<size_t>(r * cols + c)] != 0;
-    }
+    bool goalLookedAt() const { return explored_[places_.at(map_.cx(goal_), map_.cy(goal_))] != 0; }
 
     void chooseGoal()
     {
@@ -721,24 +479,8 @@ private:
             goal_ = map_.nearestOpen(s.x, s.y);
             hunting_ = recent;
         }
-        if (goal_ < 0) {
-            const std::vector<double> fromHere = distancesFrom(map_, here);
-            for (int32_t pass = 0; pass < 2 && goal_ < 0; ++pass) {
-                double best = 1e18;
-                for (size_t i = 0; i < explored_.size(); ++i) {
-                    if (explored_[i] || !placeOpen_[i])
-                        continue;
-                    const int32_t cell = map_.cellAt(placeX(i), placeY(i));
-                    if (cell < 0 || !map_.open[cell] || !std::isfinite(fromHere[cell]))
-                        continue;
-                    const double cost = fromHere[cell] + dice_.below(6);
-                    if (cost < best)
-                        best = cost, goal_ = cell;
-                }
-                if (goal_ < 0)
-                    std::fill(explored_.begin(), explored_.end(), 0);   // all looked at: look again
-            }
-        }
+        if (goal_ < 0)
+            goal_ = nearestUnexplored(map_, places_, distancesFrom(map_, here), dice_, &explored_);
         if (goal_ >= 0)
             goalField_ = distancesFrom(map_, goal_);
     }
@@ -749,7 +491,7 @@ private:
     std::map<const Robot*, Sighting> memory_;
     std::vector<int32_t> lastLooked_;   // per place: the last turn it was in view
     std::vector<uint8_t> explored_;     // per place: looked at from near enough since the last round
-    std::vector<uint8_t> placeOpen_;
+    Places places_;
     int32_t lookout_ = -1;          // the heading index the look-out turns to
     int32_t lookedRound_ = never;   // the last hit from off screen
     int32_t lookRoundAt_ = never;   // when the bot takes that hit in
@@ -769,21 +511,16 @@ private:
     int32_t lastLife_ = 0;
 };
 
-// Script tokens of the held keys, in the replay's spelling.
-std::string tokensOf(const std::vector<int32_t>& held, const std::vector<int32_t>& presses)
+// The turn's keys as a script writes them, held keys in the table's order.
+std::string tokensOf(const TurnInput& input)
 {
-    static const std::pair<int32_t, const char*> names[] = {{keyUp, "up"},
-                                                            {keyDown, "down"},
-                                                            {keyLeft, "left"},
-                                                            {keyRight, "right"},
-                                                            {keySpace, "fire"}};
-    std::string out;
-    for (const int32_t p : presses)
-        out += std::string(" +") + static_cast<char>(p);
-    for (const auto& [code, name] : names)
-        if (std::find(held.begin(), held.end(), code) != held.end())
-            out += std::string(" ") + name;
-    return out;
+    ScriptLine line;
+    for (const GameKey& key : gameKeys)
+        if (std::find(input.held.begin(), input.held.end(), key.code) != input.held.end())
+            line.input.held.push_back(key.code);
+    line.input.presses = input.presses;
+    const std::string text = formatScriptLine(line);   // "0 tokens...\n"
+    return text.substr(1, text.size() - 2);
 }
 
 }   // namespace
@@ -802,13 +539,13 @@ BotResult playGame(const BotOptions& options)
         pendingTurns = 0;
     };
     headless::reset();
-    headless::setTurnFeeder([&](int32_t turn, headless::TurnInput& input) {
+    setTurnFeeder([&](int32_t turn, TurnInput& input) {
         if (over || turn > options.maxTurns) {
             result.timedOut = !over;
             return false;
         }
         bot.decide(turn, input);
-        const std::string tokens = tokensOf(input.held, input.presses);
+        const std::string tokens = tokensOf(input);
         if (tokens != pending || !input.presses.empty()) {
             flush();
             pending = tokens;
@@ -819,7 +556,7 @@ BotResult playGame(const BotOptions& options)
             ++result.shots;
         return true;
     });
-    headless::setTurnObserver([&](int32_t turn) {
+    setTurnObserver([&](int32_t turn) {
         result.turns = turn;
         exposure = robotsSeeingPlayer() >= 2 ? exposure + 1 : 0;
         result.worstExposure = std::max(result.worstExposure, exposure);
@@ -839,7 +576,7 @@ BotResult playGame(const BotOptions& options)
         result.total = gameState.robotsTotal;
         result.destroyed = gameState.robotsTotal - gameState.robotsLeft;
     }
-    headless::setTurnFeeder(nullptr);
-    headless::setTurnObserver(nullptr);
+    setTurnFeeder(nullptr);
+    setTurnObserver(nullptr);
     return result;
 }

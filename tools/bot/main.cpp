@@ -1,26 +1,28 @@
 // skeleton-bot: plays a level fairly, seed after seed, and says how it went.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "bot.h"
+#include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "records/state.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
+#include "toolfiles.h"
 #include "version.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int exitUsage = 64;
-constexpr int exitNoInput = 66;
-constexpr int exitCantCreate = 73;
 constexpr int32_t turnsPerSecond = 60;
 
 const char* const usageText =
@@ -78,8 +80,11 @@ OPTIONS
     --help, --version
 
 EXIT STATUS
-    0 the games were played; 64 bad options; 66 a data file is missing;
-    73 the script cannot be written.
+    0 the games were played; 64 bad options, or the script would
+    overwrite one of the level's files; 66 a data file is missing or
+    cannot be read (the message names it and why); 73 the script cannot
+    be written. The scratch folder of links the game runs in is removed
+    however the program ends.
 )";
 
 struct Options {
@@ -139,44 +144,66 @@ int parseArguments(int argc, char** argv, Options* o)
     return 1;
 }
 
-// A scratch game folder of links to the level's files and the shared ones.
-struct GameFolder {
-    fs::path path;
-    fs::path previous;
-    ~GameFolder()
-    {
-        std::error_code ignored;
-        if (!previous.empty())
-            fs::current_path(previous, ignored);
-        if (!path.empty())
-            fs::remove_all(path, ignored);
-    }
-};
+// The files the game reads, each from the level's folder or (the shared
+// ones) from the folder two above it.
+const char* const levelFiles[] = {"test.bsp", "gegner.dat"};
+const char* const sharedFiles[] = {"wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"};
 
-bool assemble(const std::string& data, GameFolder* folder, std::string* missing)
+std::string absolutePath(const std::string& path)
 {
-    const fs::path level = fs::absolute(data);
-    const fs::path shared = level.parent_path().parent_path();
-    char pattern[] = "/tmp/skeleton-bot-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        return *missing = "a scratch folder", false;
-    folder->path = pattern;
-    const char* const own[] = {"test.bsp", "gegner.dat"};
-    const char* const common[] = {"wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"};
+    if (!path.empty() && path[0] == '/')
+        return path;
     std::error_code error;
-    for (const char* name : own) {
-        if (!fs::exists(level / name))
-            return *missing = (level / name).string(), false;
-        fs::create_symlink(level / name, folder->path / name, error);
+    return (fs::current_path(error) / path).string();
+}
+
+// Empty when the game can read the file; else why not.
+std::string readable(const std::string& path)
+{
+    std::string fault;
+    std::FILE* file = openInput(path, &fault);
+    closeInput(file);
+    return file != nullptr ? "" : path + ": " + fault;
+}
+
+// Where each of the six files comes from, or *problem says which cannot be read.
+bool findGameFiles(const std::string& data, std::vector<std::string>* sources, std::string* problem)
+{
+    const fs::path level = fs::path(absolutePath(data)).lexically_normal();
+    const fs::path shared = (level.has_filename() ? level : level.parent_path()).parent_path().parent_path();
+    for (const char* name : levelFiles) {
+        sources->push_back((level / name).string());
+        if (*problem = readable(sources->back()); !problem->empty())
+            return false;
     }
-    for (const char* name : common) {
-        const fs::path from = fs::exists(level / name) ? level / name : shared / name;
-        if (!fs::exists(from))
-            return *missing = (level / name).string() + " (nor in " + shared.string() + ")", false;
-        fs::create_symlink(from, folder->path / name, error);
+    for (const char* name : sharedFiles) {
+        const std::string own = (level / name).string(), other = (shared / name).string();
+        sources->push_back(readable(own).empty() ? own : other);
+        if (*problem = readable(sources->back()); !problem->empty())
+            return false;
     }
-    folder->previous = fs::current_path();
-    fs::current_path(folder->path);
+    return true;
+}
+
+// A scratch game folder of links to the six files, entered, and removed
+// however the program ends (the game's own fatal end included).
+bool enterGameFolder(const std::vector<std::string>& sources, std::string* problem)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        (tmp != nullptr && tmp[0] == '/' ? std::string(tmp) : "/tmp") + "/skeleton-bot-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        return *problem = pattern + ": cannot make a scratch folder: " + std::strerror(errno), false;
+    removeAtEnd(pattern);
+    headless::setEndHook([](int32_t) { removeRegistered(); });
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::string link = pattern + "/" + fs::path(sources[i]).filename().string();
+        removeAtEnd(link);
+        if (symlink(sources[i].c_str(), link.c_str()) != 0)
+            return *problem = link + ": " + std::strerror(errno), false;
+    }
+    if (chdir(pattern.c_str()) != 0)
+        return *problem = pattern + ": " + std::strerror(errno), false;
     return true;
 }
 
@@ -202,11 +229,8 @@ void logTurn(const BotTurn& t)
 {
     std::string keys;
     for (const int32_t k : t.held)
-        keys += k == keyUp      ? " up"
-                : k == keyDown  ? " down"
-                : k == keyLeft  ? " left"
-                : k == keyRight ? " right"
-                                : " fire";
+        if (const GameKey* key = findGameKey(k, KeyKind::held))
+            keys += " " + std::string(key->token);
     std::fprintf(stderr, "%d: (%.0f, %.0f) heading %d life %d robots %d", t.turn, player.x, player.y,
                  player.heading, player.life, gameState.robotsLeft);
     for (const Robot* r = gameState.robotList; r != nullptr; r = r->nextRobot) {
@@ -219,58 +243,70 @@ void logTurn(const BotTurn& t)
     std::fprintf(stderr, " ->%s\n", keys.c_str());
 }
 
+struct Tally {
+    int32_t won = 0;
+    std::vector<int32_t> lifeLeft, wonTurns;
+};
+
+// Plays one seed and prints its line; writes the script of the first.
+int playSeed(const Options& o, int64_t seed, const std::string& scriptPath, Tally* tally)
+{
+    BotOptions options;
+    options.seed = static_cast<uint64_t>(seed);
+    options.god = o.god;
+    options.maxTurns = static_cast<int32_t>(o.maxTurns);
+    if (o.log)
+        options.onTurn = logTurn;
+    const BotResult r = playGame(options);
+    std::string error;
+    if (seed == o.firstSeed && !scriptPath.empty() &&
+        !writeOutput(scriptPath, "# skeleton-bot seed " + std::to_string(seed) + "\n" + r.script, &error)) {
+        std::fprintf(stderr, "skeleton-bot: %s: cannot write the script: %s\n", o.script.c_str(),
+                     error.c_str());
+        return exitCantCreate;
+    }
+    const char* outcome = r.won ? "won" : r.timedOut ? "gave up" : "lost";
+    std::printf("seed %lld: %s after %d turns (%s), life %d, robots %d/%d, two or more saw it for %d turns\n",
+                static_cast<long long>(seed), outcome, r.turns, clock(r.turns).c_str(), r.life, r.destroyed,
+                r.total, r.worstExposure);
+    std::fflush(stdout);
+    tally->won += r.won ? 1 : 0;
+    tally->lifeLeft.push_back(r.won ? r.life : 0);
+    if (r.won)
+        tally->wonTurns.push_back(r.turns);
+    return 0;
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
 {
     Options o;
-    const int parsed = parseArguments(argc, argv, &o);
-    if (parsed <= 0) {
+    if (const int parsed = parseArguments(argc, argv, &o); parsed <= 0) {
         if (parsed < 0)
             std::fputs(usageText, stderr);
         return parsed < 0 ? exitUsage : 0;
     }
-    const std::string scriptPath = o.script.empty() ? "" : fs::absolute(o.script).string();
-    GameFolder folder;
-    std::string missing;
-    if (!assemble(o.data, &folder, &missing)) {
-        std::fprintf(stderr, "skeleton-bot: cannot read %s\n", missing.c_str());
+    const std::string scriptPath = o.script.empty() ? "" : absolutePath(o.script);
+    std::vector<std::string> sources;
+    std::string problem;
+    if (!findGameFiles(o.data, &sources, &problem) || !enterGameFolder(sources, &problem)) {
+        std::fprintf(stderr, "skeleton-bot: %s\n", problem.c_str());
         return exitNoInput;
     }
-    int32_t won = 0;
-    std::vector<int32_t> lifeLeft, wonTurns;
-    for (int64_t seed = o.firstSeed; seed < o.firstSeed + o.seeds; ++seed) {
-        BotOptions options;
-        options.seed = static_cast<uint64_t>(seed);
-        options.god = o.god;
-        options.maxTurns = static_cast<int32_t>(o.maxTurns);
-        if (o.log)
-            options.onTurn = logTurn;
-        const BotResult r = playGame(options);
-        if (seed == o.firstSeed && !scriptPath.empty()) {
-            std::FILE* file = std::fopen(scriptPath.c_str(), "w");
-            const bool ok =
-                file != nullptr &&
-                std::fputs(("# skeleton-bot seed " + std::to_string(seed) + "\n" + r.script).c_str(), file) >=
-                    0;
-            if (file == nullptr || std::fclose(file) != 0 || !ok) {
-                std::fprintf(stderr, "skeleton-bot: %s: cannot write the script\n", o.script.c_str());
-                return exitCantCreate;
-            }
-        }
-        const char* outcome = r.won ? "won" : r.timedOut ? "gave up" : "lost";
-        std::printf(
-            "seed %lld: %s after %d turns (%s), life %d, robots %d/%d, two or more saw it for %d turns\n",
-            static_cast<long long>(seed), outcome, r.turns, clock(r.turns).c_str(), r.life, r.destroyed,
-            r.total, r.worstExposure);
-        std::fflush(stdout);
-        won += r.won ? 1 : 0;
-        lifeLeft.push_back(r.won ? r.life : 0);
-        if (r.won)
-            wonTurns.push_back(r.turns);
+    std::vector<NamedFile> inputs;
+    for (const std::string& source : sources)
+        inputs.push_back({source, "the level's " + fs::path(source).filename().string()});
+    if (const std::string clash = findClash(inputs, {{scriptPath, "the script"}}); !clash.empty()) {
+        std::fprintf(stderr, "skeleton-bot: %s\n%s", clash.c_str(), usageText);
+        return exitUsage;
     }
-    std::printf("bot: %d/%lld won %s god mode; median life left %d; median turns %d\n", won,
-                static_cast<long long>(o.seeds), o.god ? "with" : "without", median(lifeLeft),
-                median(wonTurns));
+    Tally tally;
+    for (int64_t seed = o.firstSeed; seed < o.firstSeed + o.seeds; ++seed)
+        if (const int failed = playSeed(o, seed, scriptPath, &tally))
+            return failed;
+    std::printf("bot: %d/%lld won %s god mode; median life left %d; median turns %d\n", tally.won,
+                static_cast<long long>(o.seeds), o.god ? "with" : "without", median(tally.lifeLeft),
+                median(tally.wonTurns));
     return 0;
 }

@@ -1,7 +1,6 @@
 // Writes benchmark plans: a room of cells, each but the start's holding a pillar of a random shape.
 #include "generate.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -57,7 +56,6 @@ std::string generatePlan(int64_t walls, uint64_t seed)
     for (int64_t i = side; i > 0; --i)
         out += "  0 " + std::to_string(i * cellSize) + "\n";
     int64_t count = 4 * side;
-    char buffer[64];
     for (int64_t cell = 1; cell < side * side && count < walls; ++cell) {
         const Shape& shape = shapes[random.next() % std::size(shapes)];
         const int64_t cx =
@@ -65,12 +63,9 @@ std::string generatePlan(int64_t walls, uint64_t seed)
         const int64_t cy =
             (cell / side) * cellSize + cellSize / 2 + static_cast<int64_t>(random.next() % 11) - 5;
         out += std::string("pillar  # ") + shape.name + "\n";
-        for (size_t k = 0; k + 1 < shape.points.size(); k += 2) {
-            std::snprintf(buffer, sizeof buffer, "  %lld %lld\n",
-                          static_cast<long long>(cx + shape.points[k]),
-                          static_cast<long long>(cy + shape.points[k + 1]));
-            out += buffer;
-        }
+        for (size_t k = 0; k + 1 < shape.points.size(); k += 2)
+            out += "  " + std::to_string(cx + shape.points[k]) + " " +
+                   std::to_string(cy + shape.points[k + 1]) + "\n";
         count += static_cast<int64_t>(shape.points.size() / 2);
     }
     return out;

@@ -1,8 +1,6 @@
 // skeleton-bspc: compiles a level plan into test.bsp, draws it, and writes benchmark plans.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "generate.h"
@@ -10,78 +8,101 @@
 #include "picture.h"
 #include "plan.h"
 #include "rings.h"
+#include "tokens.h"
+#include "toolfiles.h"
 #include "tree.h"
 
 namespace {
 
 constexpr int exitRefused = 1;   // the plan or the robot file is not a valid one
-constexpr int exitUsage = 64;
-constexpr int exitNoInput = 66;
-constexpr int exitCantCreate = 73;
 
 const char* const usage = "usage: skeleton-bspc PLAN [-o OUT.bsp] [--svg FILE [--robots gegner.dat]]\n"
                           "       skeleton-bspc --generate-plan WALLS OUT.plan [--seed S]\n"
                           "       skeleton-bspc --help | --version\n";
 
 const char* const help = "\n"
-                         "Compiles the level plan PLAN (walls as polylines, see skeleton-bspc(6))\n"
-                         "into the BSP level file the game reads, and reports walls, nodes, splits\n"
-                         "and depth.\n"
+                         "Compiles the level plan PLAN (walls as polylines, see skeleton-bspc(6); - reads\n"
+                         "standard input) into the BSP level file the game reads, and reports walls,\n"
+                         "nodes, splits and depth.\n"
                          "\n"
                          "  -o OUT.bsp            the level file to write (default: test.bsp)\n"
                          "  --svg FILE            also draw the plan and its BSP tree as an SVG picture\n"
                          "  --robots gegner.dat   draw these robots' rings into the picture too\n"
                          "  --generate-plan WALLS OUT.plan\n"
-                         "                        write a generated plan of about WALLS walls instead\n"
+                         "                        write a generated plan of about WALLS walls (1 to\n"
+                         "                        1000000) instead\n"
                          "  --seed S              the random seed of --generate-plan (default: 1)\n"
                          "  --help                show this text\n"
                          "  --version             show the version\n"
+                         "\n"
+                         "An output that is one of the inputs, or another output, is refused; every\n"
+                         "output is written whole or not at all.\n"
                          "\n"
                          "Exit status: 0 done; 1 the plan or the robot file is refused (the message\n"
                          "names the file, the line and the fault); 64 bad options; 66 an input\n"
                          "cannot be read; 73 an output cannot be written.\n";
 
+constexpr int64_t maxGeneratedWalls = 1000000;
+
 struct Options {
     std::string plan, output = "test.bsp", svg, robots;
-    long long generate = -1;
-    unsigned long long seed = 1;
+    int64_t generate = 0;
+    uint64_t seed = 1;
 };
 
-bool parseArguments(int argc, char** argv, Options* o)
+// A whole decimal number in [low, high].
+bool parseCount(const std::string& text, int64_t low, int64_t high, int64_t* value)
+{
+    return text.find_first_not_of("0123456789") == std::string::npos && parseInteger(text, value) &&
+           *value >= low && *value <= high;
+}
+
+bool parseSeed(const std::string& text, uint64_t* seed)
+{
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    uint64_t value = 0;
+    for (const char c : text) {
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    *seed = value;
+    return true;
+}
+
+// Empty when the words make a command; else what is wrong with them.
+std::string parseArguments(int argc, char** argv, Options* o)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "-o" && hasValue) {
+        if ((a == "-o" || a == "--svg" || a == "--robots" || a == "--seed") && !hasValue)
+            return a + " needs a value";
+        if (a == "-o") {
             o->output = argv[++i];
-        } else if (a == "--svg" && hasValue) {
+        } else if (a == "--svg") {
             o->svg = argv[++i];
-        } else if (a == "--robots" && hasValue) {
+        } else if (a == "--robots") {
             o->robots = argv[++i];
-        } else if (a == "--seed" && hasValue) {
-            o->seed = std::strtoull(argv[++i], nullptr, 10);
-        } else if (a == "--generate-plan" && i + 2 < argc) {
-            char* end = nullptr;
-            o->generate = std::strtoll(argv[++i], &end, 10);
-            if (*end != '\0' || o->generate < 1)
-                return false;
-            o->output = argv[++i];
-        } else if (!a.empty() && a[0] != '-' && o->plan.empty()) {
+        } else if (a == "--seed") {
+            if (!parseSeed(argv[++i], &o->seed))
+                return "--seed needs a whole number from 0 to 18446744073709551615";
+        } else if (a == "--generate-plan") {
+            if (i + 2 >= argc || !parseCount(argv[i + 1], 1, maxGeneratedWalls, &o->generate))
+                return "--generate-plan needs WALLS, 1 to 1000000, and OUT.plan";
+            o->output = argv[i + 2];
+            i += 2;
+        } else if ((a == "-" || (!a.empty() && a[0] != '-')) && o->plan.empty()) {
             o->plan = a;
         } else {
-            return false;
+            return a.empty() || a[0] == '-' ? "unknown option " + a : "more than one plan: " + a;
         }
     }
-    return o->generate > 0 || !o->plan.empty();
-}
-
-bool writeFile(const std::string& path, const std::string& text)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && ok;
+    if (o->generate > 0 && !o->plan.empty())
+        return "give a plan or --generate-plan, not both";
+    return o->generate > 0 || !o->plan.empty() ? "" : "no plan given";
 }
 
 int refuse(const std::string& message, int code = exitRefused)
@@ -90,37 +111,62 @@ int refuse(const std::string& message, int code = exitRefused)
     return code;
 }
 
+// A read input's text, or the exit code of its refusal (0 when read).
+int readSource(const std::string& path, const char* what, std::string* text)
+{
+    std::string fault;
+    const InputFault read = readInput(path, maxPlanBytes, text, &fault);
+    if (read == InputFault::none)
+        return 0;
+    const std::string name = path == "-" ? "<stdin>" : path;
+    return refuse(name + ": cannot read " + what + ": " + fault,
+                  read == InputFault::tooLarge ? exitRefused : exitNoInput);
+}
+
+int writeFileOf(const std::string& path, const std::string& text, const char* what)
+{
+    std::string error;
+    if (!writeOutput(path, text, &error))
+        return refuse(path + ": cannot write " + what + ": " + error, exitCantCreate);
+    return 0;
+}
+
+// The robots' rings for the picture, or the exit code of their refusal.
+int readRings(const std::string& path, std::vector<Ring>* rings)
+{
+    std::string text, error;
+    if (path.empty())
+        return 0;
+    if (const int refused = readSource(path, "the robots", &text))
+        return refused;
+    return readRobotFile(text, rings, &error) ? 0 : refuse(path + ": " + error);
+}
+
 int compile(const Options& o)
 {
     const auto started = std::chrono::steady_clock::now();
-    std::string text, error;
-    if (!readTextFile(o.plan, &text))
-        return refuse(o.plan + ": cannot read the plan", exitNoInput);
+    const std::string name = o.plan == "-" ? "<stdin>" : o.plan;
+    std::string text, error, svg;
+    std::vector<Ring> rings;
     Plan plan;
     Tree tree;
-    if (!parsePlan(text, o.plan, &plan, &error) || !checkStart(plan, o.plan, &error))
+    if (const int refused = readSource(o.plan, "the plan", &text))
+        return refused;
+    if (!parsePlan(text, name, &plan, &error) || !checkStart(plan, name, &error) ||
+        !buildTree(plan.walls, BuildOptions{}, name, &tree, &error))
         return refuse(error);
-    if (!buildTree(plan.walls, BuildOptions{}, o.plan, &tree, &error))
-        return refuse(error);
-    if (!writeFile(o.output, writeTree(tree)))
-        return refuse(o.output + ": cannot write the level", exitCantCreate);
+    if (const int refused = o.svg.empty() ? 0 : readRings(o.robots, &rings))
+        return refused;
+    if (!o.svg.empty() && !drawPlanSvg(plan, tree, rings, name, &svg))
+        return refuse(o.svg + ": the picture would pass " + std::to_string(maxPictureBytes) +
+                      " bytes; no picture written");
+    if (const int failed = writeFileOf(o.output, writeTree(tree), "the level"))
+        return failed;
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%s: %zu walls in, %zu nodes out, %lld splits, depth %d (%.0f ms)\n", o.plan.c_str(),
+    std::printf("%s: %zu walls in, %zu nodes out, %lld splits, depth %d (%.0f ms)\n", name.c_str(),
                 plan.walls.size(), tree.nodes.size(), static_cast<long long>(tree.splits), tree.depth, ms);
-    if (o.svg.empty())
-        return 0;
-    std::vector<Ring> rings;
-    if (!o.robots.empty()) {
-        std::string robots;
-        if (!readTextFile(o.robots, &robots))
-            return refuse(o.robots + ": cannot read the robots", exitNoInput);
-        if (!readRobotFile(robots, &rings, &error))
-            return refuse(o.robots + ": " + error);
-    }
-    if (!writeFile(o.svg, drawPlanSvg(plan, tree, rings, o.plan)))
-        return refuse(o.svg + ": cannot write", exitCantCreate);
-    return 0;
+    return o.svg.empty() ? 0 : writeFileOf(o.svg, svg, "the picture");
 }
 
 }   // namespace
@@ -130,14 +176,15 @@ int main(int argc, char** argv)
     if (answerHelpOrVersion(argc, argv, "skeleton-bspc", usage, help))
         return 0;
     Options o;
-    if (!parseArguments(argc, argv, &o)) {
-        std::fprintf(stderr, "skeleton-bspc: %s\n%s", argc < 2 ? "no plan given" : "bad options", usage);
+    std::string problem = parseArguments(argc, argv, &o);
+    if (problem.empty() && o.generate == 0)
+        problem = findClash({{o.plan, "the plan"}, {o.robots, "the robot file"}},
+                            {{o.output, "the level"}, {o.svg, "the picture"}});
+    if (!problem.empty()) {
+        std::fprintf(stderr, "skeleton-bspc: %s\n%s", problem.c_str(), usage);
         return exitUsage;
     }
-    if (o.generate > 0) {
-        if (!writeFile(o.output, generatePlan(o.generate, o.seed)))
-            return refuse(o.output + ": cannot write", exitCantCreate);
-        return 0;
-    }
+    if (o.generate > 0)
+        return writeFileOf(o.output, generatePlan(o.generate, o.seed), "the plan");
     return compile(o);
 }

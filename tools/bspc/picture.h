@@ -10,5 +10,11 @@
 // The player starts at (startX, startY) of plan.h, looking along +y.
 constexpr double collisionDistance = 11.5;
 
-std::string drawPlanSvg(const Plan& plan, const Tree& tree, const std::vector<Ring>& rings,
-                        const std::string& title);
+// The largest picture written; a plan or robots that would draw a larger
+// one get none.
+constexpr size_t maxPictureBytes = size_t{64} << 20;
+
+// The picture of the plan, titled with its name (escaped for XML); false,
+// with svg empty, when it would pass maxPictureBytes.
+bool drawPlanSvg(const Plan& plan, const Tree& tree, const std::vector<Ring>& rings, const std::string& title,
+                 std::string* svg);

@@ -4,10 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "tokens.h"
+#include "toolfiles.h"
 
 namespace {
 
@@ -40,6 +39,7 @@ struct Reader {
     const std::string& name;
     Plan* plan;
     std::string* error;
+    int64_t points = 0;   // read so far
 
     bool fail(int32_t line, const std::string& what)
     {
@@ -120,38 +120,39 @@ bool finishStatement(Reader& r, Statement& s)
         u = u + length * texelsPerUnit * s.scale;
         w.u2 = u;
         w.line = s.lines[e];
+        if (!(w.u2 <= maxTextureCoordinate))   // also what overflowed to infinity
+            return r.fail(s.line, "the texture runs past " + std::to_string(maxTextureCoordinate) +
+                                      " texels along this polyline (lower its scale= or offset=)");
         r.plan->walls.push_back(w);
     }
     return true;
 }
 
-bool startStatement(Reader& r, Statement& s, const std::vector<std::string>& tokens, int32_t line)
+bool startStatement(Reader& r, Statement& s, std::string_view first, WordReader words, int32_t line)
 {
     const Keyword* keyword = nullptr;
     for (const Keyword& k : keywords)
-        if (tokens[0] == k.name)
+        if (first == k.name)
             keyword = &k;
     if (!keyword)
-        return r.fail(line, "unknown keyword \"" + tokens[0] + "\" (room, pillar or wall)");
+        return r.fail(line, "unknown keyword " + quotedWord(first) + " (room, pillar or wall)");
     s = Statement{};
     s.active = true;
     s.closed = keyword->closed;
     s.facing = keyword->facing;
     s.line = line;
-    size_t t = 1;
+    std::string_view option;
     if (!s.closed) {
-        if (tokens.size() < 2 || (tokens[1] != "left" && tokens[1] != "right"))
+        if (!words.next(&option) || (option != "left" && option != "right"))
             return r.fail(line, "wall needs its facing: \"wall left\" or \"wall right\"");
-        s.facing = tokens[1] == "left" ? Facing::left : Facing::right;
-        t = 2;
+        s.facing = option == "left" ? Facing::left : Facing::right;
     }
-    for (; t < tokens.size(); ++t) {
-        const std::string& option = tokens[t];
+    while (words.next(&option)) {
         const size_t eq = option.find('=');
-        const std::string key = option.substr(0, eq);
+        const std::string_view key = option.substr(0, eq);
         double value = 0;
-        if (eq == std::string::npos || !parseReal(option.substr(eq + 1), &value))
-            return r.fail(line, "bad option \"" + option + "\" (scale=S or offset=O)");
+        if (eq == std::string_view::npos || !parseReal(option.substr(eq + 1), &value))
+            return r.fail(line, "bad option " + quotedWord(option) + " (scale=S or offset=O)");
         if (key == "scale") {
             if (value <= 0)
                 return r.fail(line, "scale must be positive");
@@ -161,25 +162,30 @@ bool startStatement(Reader& r, Statement& s, const std::vector<std::string>& tok
                 return r.fail(line, "offset must not be negative");
             s.offset = value;
         } else {
-            return r.fail(line, "unknown option \"" + key + "\" (scale or offset)");
+            return r.fail(line, "unknown option " + quotedWord(key) + " (scale or offset)");
         }
     }
     return true;
 }
 
-bool addPoints(Reader& r, Statement& s, const std::vector<std::string>& tokens, int32_t line)
+bool addPoints(Reader& r, Statement& s, WordReader words, int32_t line)
 {
     if (!s.active)
         return r.fail(line, "points before any room, pillar or wall");
-    if (tokens.size() % 2 != 0)
-        return r.fail(line, "points come in pairs: x y");
-    for (size_t t = 0; t < tokens.size(); t += 2) {
+    std::string_view xWord, yWord;
+    while (words.next(&xWord)) {
+        if (!words.next(&yWord))
+            return r.fail(line, "points come in pairs: x y");
         int64_t x = 0, y = 0;
-        if (!parseInteger(tokens[t], &x) || !parseInteger(tokens[t + 1], &y))
-            return r.fail(line, "coordinates must be integers: \"" + tokens[t] + " " + tokens[t + 1] + "\"");
+        if (!parseInteger(xWord, &x) || !parseInteger(yWord, &y))
+            return r.fail(line,
+                          "coordinates must be integers: " + quotedWord(xWord) + " " + quotedWord(yWord));
         if (x > maxPlanCoordinate || x < -maxPlanCoordinate || y > maxPlanCoordinate ||
             y < -maxPlanCoordinate)
             return r.fail(line, "coordinate beyond +-100000000");
+        if (++r.points > maxPlanPoints)
+            return r.fail(line, "more than " + std::to_string(maxPlanPoints) +
+                                    " points in the plan, more than the compiler takes");
         s.xs.push_back(x);
         s.ys.push_back(y);
         s.lines.push_back(line);
@@ -187,7 +193,7 @@ bool addPoints(Reader& r, Statement& s, const std::vector<std::string>& tokens, 
     return true;
 }
 
-bool startsWithLetter(const std::string& token)
+bool startsWithLetter(std::string_view token)
 {
     const char c = token[0];
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -272,35 +278,29 @@ bool parsePlan(const std::string& text, const std::string& name, Plan* plan, std
 {
     Reader r{name, plan, error};
     Statement s;
-    std::istringstream in(text);
-    std::string lineText;
-    int32_t line = 0;
-    while (std::getline(in, lineText)) {
-        ++line;
-        const std::vector<std::string> tokens = tokensOf(lineText);
-        if (tokens.empty())
+    LineReader lines{text};
+    std::string_view lineText;
+    while (lines.next(&lineText)) {
+        WordReader words = wordsOfLine(lineText);
+        std::string_view first;
+        if (!words.next(&first))
             continue;
-        if (startsWithLetter(tokens[0])) {
-            if (!finishStatement(r, s) || !startStatement(r, s, tokens, line))
+        if (startsWithLetter(first)) {
+            if (!finishStatement(r, s) || !startStatement(r, s, first, words, lines.number))
                 return false;
-        } else if (!addPoints(r, s, tokens, line)) {
+        } else if (!addPoints(r, s, wordsOfLine(lineText), lines.number)) {
             return false;
         }
     }
     if (!finishStatement(r, s))
         return false;
     if (plan->walls.empty())
-        return r.fail(line > 0 ? line : 1, "the plan has no walls");
+        return r.fail(lines.number > 0 ? lines.number : 1, "the plan has no walls");
     return true;
 }
 
 bool readTextFile(const std::string& path, std::string* text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    *text = all.str();
-    return !in.bad();
+    std::string fault;
+    return readInput(path, maxPlanBytes, text, &fault) == InputFault::none;
 }

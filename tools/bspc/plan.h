@@ -1,5 +1,6 @@
 // Level plans: the human-editable text a level designer writes, read into one-sided walls.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,17 @@ constexpr double texelsPerUnit = 500.0 / 35.0;
 // Plan coordinates beyond this magnitude are refused, so that every side
 // test of the compiler fits a 64-bit integer with room to spare.
 constexpr int64_t maxPlanCoordinate = 100000000;
+
+// A plan of more points is refused before it is stored: far beyond any
+// level, and what keeps the compiler's memory bounded.
+constexpr int64_t maxPlanPoints = int64_t{1} << 20;
+
+// The largest plan (or ring source) read, in bytes.
+constexpr size_t maxPlanBytes = size_t{64} << 20;
+
+// Texture columns run on along a polyline; beyond this a double no longer
+// keeps the fractions the level file prints, so longer runs are refused.
+constexpr int64_t maxTextureCoordinate = 1000000000000;
 
 // One wall as the compiler sees it: P1 -> P2 runs left to right as seen from
 // the front, so the front lies to the right of the direction P1 -> P2; the
@@ -48,7 +60,8 @@ constexpr double startClearance = 12;
 // closer than startClearance to a wall, with "NAME:LINE: what is wrong".
 bool checkStart(const Plan& plan, const std::string& name, std::string* error);
 
-// Reads a whole file into text; false when it cannot be read.
+// Reads a whole file of at most maxPlanBytes into text; false when it
+// cannot be read.
 bool readTextFile(const std::string& path, std::string* text);
 
 // The integer normal pointing to the right of P1 -> P2, reduced by the gcd.

@@ -15,7 +15,9 @@ using Ring = std::vector<RingPoint>;
 
 // Reads ring sources: "robot [step=S]" followed by the ring's corner points;
 // each side of the ring is cut into legs of at most S units (default 80),
-// and every leg heads exactly for the next waypoint. Errors as "NAME:LINE: ...".
+// and every leg heads exactly for the next waypoint. More robots, or more
+// waypoints in a ring, than the game reads are refused before they are
+// made. Errors as "NAME:LINE: ...".
 bool parseRingSource(const std::string& text, const std::string& name, std::vector<Ring>* rings,
                      std::string* error);
 
@@ -23,5 +25,5 @@ bool parseRingSource(const std::string& text, const std::string& name, std::vect
 std::string writeRobotFile(const std::vector<Ring>& rings);
 
 // Reads gegner.dat back (count, then per robot its waypoint count and six
-// integers per waypoint; a count of 0 still holds one ring, as the game reads it).
+// integers per waypoint), within the game's limits.
 bool readRobotFile(const std::string& text, std::vector<Ring>* rings, std::string* error);

@@ -2,13 +2,32 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
-// The white-space-separated words of a line, up to a '#' comment.
-std::vector<std::string> tokensOf(const std::string& line);
+// The lines of a text, one at a time, without their line breaks.
+struct LineReader {
+    std::string_view rest;
+    int32_t number = 0;   // of the line last taken, from 1
+
+    bool next(std::string_view* line);
+};
+
+// White-space-separated words, one at a time: nothing is copied, however
+// long the text.
+struct WordReader {
+    std::string_view rest;
+
+    bool next(std::string_view* word);
+};
+
+// The words of a line up to its '#' comment.
+WordReader wordsOfLine(std::string_view line);
 
 // A whole word as a decimal integer in the 64-bit range.
-bool parseInteger(const std::string& token, int64_t* value);
+bool parseInteger(std::string_view token, int64_t* value);
 
 // A whole word as a finite real number.
-bool parseReal(const std::string& token, double* value);
+bool parseReal(std::string_view token, double* value);
+
+// A word as the messages quote it: printable, and cut when long.
+std::string quotedWord(std::string_view word);

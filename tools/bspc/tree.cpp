@@ -2,8 +2,9 @@
 #include "tree.h"
 
 #include <algorithm>
-#include <cinttypes>
+#include <bit>
 #include <cstdio>
+#include <tuple>
 
 #include "splitmix.h"
 
@@ -74,16 +75,65 @@ struct Score {
     int64_t cost = 0;
 };
 
-// Cost of splitter c: splits weighed against imbalance; gives up once it
-// cannot beat best or meets a wall it could not cut on an integer point.
-Score evaluate(const std::vector<Wall>& walls, size_t c, int64_t splitCost, int64_t best)
+// Positions still in a list, found by their rank as walls leave it: a
+// Fenwick tree of counts, so both take O(log n).
+class Ranks {
+public:
+    explicit Ranks(size_t n) : counts_(n + 1, 1), size_(n)
+    {
+        counts_[0] = 0;
+        for (size_t i = 1; i <= n; ++i)
+            if (const size_t parent = i + (i & (~i + 1)); parent <= n)
+                counts_[parent] += counts_[i];
+    }
+    void remove(size_t position)
+    {
+        for (size_t i = position + 1; i <= size_; i += i & (~i + 1))
+            --counts_[i];
+    }
+    size_t position(size_t rank) const
+    {
+        size_t at = 0, left = rank + 1;
+        for (size_t step = std::bit_floor(size_); step > 0; step >>= 1)
+            if (at + step <= size_ && counts_[at + step] < left) {
+                at += step;
+                left -= counts_[at];
+            }
+        return at;
+    }
+
+private:
+    std::vector<size_t> counts_;
+    size_t size_;
+};
+
+// The walls a splitter is chosen among, by rank: all of a task's, or those
+// still in a chain, some known to have every other wall on one side.
+struct Candidates {
+    const std::vector<Wall>& walls;
+    size_t count;
+    const std::vector<char>* alive = nullptr;      // null: every wall
+    const std::vector<char>* oneSided = nullptr;   // null: none known
+    const Ranks* ranks = nullptr;                  // null: rank is position
+
+    size_t position(size_t rank) const { return ranks != nullptr ? ranks->position(rank) : rank; }
+    bool in(size_t i) const { return alive == nullptr || (*alive)[i] != 0; }
+};
+
+// Cost of the splitter at position c: splits weighed against imbalance;
+// gives up once it cannot beat best or meets a wall it could not cut on an
+// integer point. A wall with every other one on one side costs the
+// imbalance of all of them, without a look.
+Score evaluate(const Candidates& set, size_t c, int64_t splitCost, int64_t best)
 {
-    const Line l = lineOf(walls[c]);
+    if (set.oneSided != nullptr && (*set.oneSided)[c] != 0)
+        return {true, static_cast<int64_t>(set.count) - 1};
+    const Line l = lineOf(set.walls[c]);
     int64_t front = 0, back = 0, splits = 0;
-    for (size_t i = 0; i < walls.size(); ++i) {
-        if (i == c)
+    for (size_t i = 0; i < set.walls.size(); ++i) {
+        if (i == c || !set.in(i))
             continue;
-        const Cut cut = classify(walls[i], l);
+        const Cut cut = classify(set.walls[i], l);
         switch (cut.place) {
         case Place::front:
             ++front;
@@ -107,24 +157,25 @@ Score evaluate(const std::vector<Wall>& walls, size_t c, int64_t splitCost, int6
 // Deterministic sampling, so the same plan always gives the same file.
 using Random = SplitMix64;
 
-// The best of a sample of candidate splitters; when none of them can cut the
-// others on integer points, the first wall that can; -1 when no wall can.
-int64_t chooseSplitter(const std::vector<Wall>& walls, const BuildOptions& options, Random& random)
+// The rank of the best of a sample of candidate splitters; when none of
+// them can cut the others on integer points, the first wall that can; -1
+// when no wall can.
+int64_t chooseSplitter(const Candidates& set, const BuildOptions& options, Random& random)
 {
-    const size_t n = walls.size();
+    const size_t n = set.count;
     const int64_t none = INT64_MAX;
     int64_t best = none, bestIndex = -1;
     const size_t tries = n <= static_cast<size_t>(options.candidates) ? n : options.candidates;
     for (size_t t = 0; t < tries; ++t) {
         const size_t c = tries == n ? t : static_cast<size_t>(random.next() % n);
-        const Score s = evaluate(walls, c, options.splitCost, best);
+        const Score s = evaluate(set, set.position(c), options.splitCost, best);
         if (s.valid && (s.cost < best || (s.cost == best && static_cast<int64_t>(c) < bestIndex))) {
             best = s.cost;
             bestIndex = static_cast<int64_t>(c);
         }
     }
     for (size_t c = 0; bestIndex < 0 && c < n; ++c)
-        if (evaluate(walls, c, options.splitCost, none).valid)
+        if (evaluate(set, set.position(c), options.splitCost, none).valid)
             bestIndex = static_cast<int64_t>(c);
     return bestIndex;
 }
@@ -134,6 +185,7 @@ struct Task {
     int32_t parent;   // -1 for the root
     bool frontChild;
     int32_t depth;
+    bool oneWay = false;   // the splitter above sent every other wall to this side
 };
 
 int32_t firstLine(const std::vector<Wall>& walls)
@@ -142,6 +194,188 @@ int32_t firstLine(const std::vector<Wall>& walls)
     for (const Wall& w : walls)
         line = std::min(line, w.line);
     return line;
+}
+
+// Adds the node of wall w under the task's parent.
+int32_t addNode(const Wall& w, const Task& task, Tree* tree)
+{
+    const int32_t index = static_cast<int32_t>(tree->nodes.size());
+    tree->nodes.push_back({w, -1, -1});
+    if (task.parent >= 0) {
+        TreeNode& parent = tree->nodes[task.parent];
+        (task.frontChild ? parent.front : parent.back) = index;
+    } else {
+        tree->root = index;
+    }
+    tree->depth = std::max(tree->depth, task.depth);
+    return index;
+}
+
+std::string tooDeep(const std::string& name, const Wall& w)
+{
+    return name + ":" + std::to_string(w.line) + ": the tree grows deeper than " +
+           std::to_string(maxTreeDepth) + " levels, more than the game reads";
+}
+
+// --- Chains -----------------------------------------------------------
+//
+// A wall with every other wall of its set on one side of its line (the
+// walls of a convex room or pillar, walls in a row facing one way) divides
+// nothing: chosen as the splitter, it leaves the rest to one child, and it
+// keeps that property as walls leave the set. Such walls are found for the
+// whole set at once in O(n log n) from the convex hull of the end points;
+// then each step of the chain they make costs O(log n), not a look at every
+// wall, and a chain too deep for the game is refused in time that does not
+// grow with the walls times the depth. The steps are the very ones the
+// general choice makes, draw for draw, so every plan compiles as before.
+
+using Point = std::pair<int64_t, int64_t>;
+using LineKey = std::tuple<int64_t, int64_t, int64_t>;   // reduced normal, offset
+
+int64_t cross(const Point& o, const Point& a, const Point& b)
+{
+    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+}
+
+// The hull's corners, counter-clockwise, without points on its edges.
+std::vector<Point> convexHull(std::vector<Point> points)
+{
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 3)
+        return points;
+    std::vector<Point> hull(2 * points.size());
+    size_t k = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+        while (k >= lower && cross(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    hull.resize(k - 1);
+    return hull;
+}
+
+LineKey orientedLine(const Wall& w)
+{
+    return {w.nx, w.ny, w.nx * w.x1 + w.ny * w.y1};
+}
+
+LineKey reversed(const LineKey& l)
+{
+    return {-std::get<0>(l), -std::get<1>(l), -std::get<2>(l)};
+}
+
+// The line whatever its facing: the normal that points to +x (or to +y).
+LineKey unorientedLine(const LineKey& l)
+{
+    const bool positive = std::get<0>(l) > 0 || (std::get<0>(l) == 0 && std::get<1>(l) > 0);
+    return positive ? l : reversed(l);
+}
+
+LineKey edgeLine(const Point& a, const Point& b)
+{
+    Wall w;
+    w.x1 = a.first, w.y1 = a.second;
+    wallNormal(a.first, a.second, b.first, b.second, &w.nx, &w.ny);
+    return unorientedLine(orientedLine(w));
+}
+
+size_t countOf(const std::vector<LineKey>& sorted, const LineKey& key)
+{
+    const auto [first, last] = std::equal_range(sorted.begin(), sorted.end(), key);
+    return static_cast<size_t>(last - first);
+}
+
+// Which walls have every other wall on one side of their line. A line
+// through the inside of the hull has end points on both sides; one along a
+// hull edge has them all on the side of the inside, and the walls on it
+// count with their facing (the same way in front, the other way behind).
+std::vector<char> oneSidedWalls(const std::vector<Wall>& walls)
+{
+    std::vector<Point> ends;
+    std::vector<LineKey> lines;
+    for (const Wall& w : walls) {
+        ends.push_back({w.x1, w.y1});
+        ends.push_back({w.x2, w.y2});
+        lines.push_back(orientedLine(w));
+    }
+    std::sort(lines.begin(), lines.end());
+    const std::vector<Point> hull = convexHull(std::move(ends));
+    std::vector<LineKey> edges;
+    for (size_t i = 0; hull.size() >= 3 && i < hull.size(); ++i)
+        edges.push_back(edgeLine(hull[i], hull[(i + 1) % hull.size()]));
+    std::sort(edges.begin(), edges.end());
+    std::vector<char> oneSided(walls.size(), 0);
+    for (size_t i = 0; i < walls.size(); ++i) {
+        const LineKey line = orientedLine(walls[i]);
+        const size_t facingItsWay = countOf(lines, line), facingAway = countOf(lines, reversed(line));
+        if (hull.size() < 3) {   // all on one line
+            oneSided[i] = facingItsWay == 1 || facingAway == 0;
+            continue;
+        }
+        if (!std::binary_search(edges.begin(), edges.end(), unorientedLine(line)))
+            continue;
+        int64_t inside = 0;   // the side the hull's inside lies on
+        for (size_t k = 0; k < 3 && inside == 0; ++k)
+            inside = sideOf(lineOf(walls[i]), hull[k].first, hull[k].second);
+        oneSided[i] = inside > 0 ? facingAway == 0 : facingItsWay == 1;
+    }
+    return oneSided;
+}
+
+enum class ChainEnd { laid, splitter, refused };
+
+// Lays the nodes of a task's walls while the chosen splitter has every
+// other wall on one side, each under the one before. Ends when the task's
+// walls are all laid, or with *splitter the rank of a splitter that divides
+// the walls left, which are then the task's walls, in their order.
+ChainEnd layChain(Task& task, const BuildOptions& options, Random& random, const std::string& name,
+                  Tree* tree, std::string* error, int64_t* splitter)
+{
+    std::vector<Wall>& walls = task.walls;
+    const std::vector<char> oneSided = oneSidedWalls(walls);
+    std::vector<char> alive(walls.size(), 1);
+    Ranks ranks(walls.size());
+    Candidates set{walls, walls.size(), &alive, &oneSided, &ranks};
+    while (true) {
+        *splitter = chooseSplitter(set, options, random);
+        const size_t at = *splitter >= 0 ? set.position(static_cast<size_t>(*splitter)) : 0;
+        if (*splitter < 0 || !oneSided[at]) {
+            std::vector<Wall> left;
+            for (size_t i = 0; i < walls.size(); ++i)
+                if (alive[i])
+                    left.push_back(walls[i]);
+            walls = std::move(left);
+            return ChainEnd::splitter;
+        }
+        const int32_t index = addNode(walls[at], task, tree);
+        if (tree->depth > maxTreeDepth) {
+            *error = tooDeep(name, walls[at]);
+            return ChainEnd::refused;
+        }
+        if (set.count == 1)
+            return ChainEnd::laid;
+        const Wall& other = walls[set.position(*splitter == 0 ? 1 : 0)];
+        task.frontChild = classify(other, lineOf(walls[at])).place == Place::front;
+        task.parent = index;
+        ++task.depth;
+        alive[at] = 0;
+        ranks.remove(at);
+        --set.count;
+    }
+}
+
+// A texture coordinate as the level prints it, four decimals, however long.
+std::string fixedPoint(double value)
+{
+    std::string text(static_cast<size_t>(std::snprintf(nullptr, 0, "%.4f", value)), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.4f", value);
+    return text;
 }
 
 }   // namespace
@@ -157,25 +391,26 @@ bool buildTree(const std::vector<Wall>& walls, const BuildOptions& options, cons
     while (!stack.empty()) {
         Task task = std::move(stack.back());
         stack.pop_back();
-        const int64_t c = chooseSplitter(task.walls, options, random);
+        int64_t c = -1;
+        // Small sets are weighed whole as fast as a chain is laid.
+        if (task.oneWay && task.walls.size() > static_cast<size_t>(options.candidates)) {
+            const ChainEnd end = layChain(task, options, random, name, tree, error, &c);
+            if (end == ChainEnd::refused)
+                return false;
+            if (end == ChainEnd::laid)
+                continue;
+        } else {
+            c = chooseSplitter(Candidates{task.walls, task.walls.size()}, options, random);
+        }
         if (c < 0) {
             *error = name + ":" + std::to_string(firstLine(task.walls)) +
                      ": these walls cannot be separated: every splitter would cut a wall between its "
                      "integer points (move an end point so the walls' lines meet them on integer points)";
             return false;
         }
-        const int32_t index = static_cast<int32_t>(tree->nodes.size());
-        tree->nodes.push_back({task.walls[c], -1, -1});
-        if (task.parent >= 0) {
-            TreeNode& parent = tree->nodes[task.parent];
-            (task.frontChild ? parent.front : parent.back) = index;
-        } else {
-            tree->root = index;
-        }
-        tree->depth = std::max(tree->depth, task.depth);
+        const int32_t index = addNode(task.walls[c], task, tree);
         if (tree->depth > maxTreeDepth) {
-            *error = name + ":" + std::to_string(task.walls[c].line) + ": the tree grows deeper than " +
-                     std::to_string(maxTreeDepth) + " levels, more than the game reads";
+            *error = tooDeep(name, task.walls[c]);
             return false;
         }
         const Line l = lineOf(task.walls[c]);
@@ -201,10 +436,11 @@ bool buildTree(const std::vector<Wall>& walls, const BuildOptions& options, cons
         }
         task.walls.clear();
         task.walls.shrink_to_fit();
+        const bool oneWay = front.empty() || back.empty();
         if (!back.empty())
-            stack.push_back({std::move(back), index, false, task.depth + 1});
+            stack.push_back({std::move(back), index, false, task.depth + 1, oneWay});
         if (!front.empty())
-            stack.push_back({std::move(front), index, true, task.depth + 1});
+            stack.push_back({std::move(front), index, true, task.depth + 1, oneWay});
     }
     return checkTree(*tree, name, error);
 }
@@ -254,7 +490,6 @@ std::string writeTree(const Tree& tree)
 {
     std::string out;
     std::vector<int32_t> stack{tree.root};
-    char buffer[256];
     while (!stack.empty()) {
         const int32_t i = stack.back();
         stack.pop_back();
@@ -264,10 +499,9 @@ std::string writeTree(const Tree& tree)
         }
         const TreeNode& node = tree.nodes[i];
         const Wall& w = node.wall;
-        std::snprintf(buffer, sizeof buffer,
-                      "%" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %.4f %.4f\n",
-                      w.x1, w.y1, w.x2, w.y2, w.nx, w.ny, w.u1, w.u2);
-        out += buffer;
+        for (const int64_t v : {w.x1, w.y1, w.x2, w.y2, w.nx, w.ny})
+            out += std::to_string(v) + " ";
+        out += fixedPoint(w.u1) + " " + fixedPoint(w.u2) + "\n";
         stack.push_back(node.back);
         stack.push_back(node.front);
     }

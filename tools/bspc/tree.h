@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plan.h"
+#include "world/bsp.h"
 
 struct TreeNode {
     Wall wall;
@@ -26,7 +27,7 @@ struct BuildOptions {
 };
 
 // The game walks the tree recursively and refuses deeper trees.
-constexpr int32_t maxTreeDepth = 10000;
+constexpr int32_t maxTreeDepth = maxBspDepth;
 
 // Builds the tree of the walls. On a refusal returns false with error set to
 // "NAME:LINE: what is wrong" (the line of a wall that cannot be placed).

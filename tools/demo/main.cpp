@@ -3,24 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/framework.h"
 #include "recorder.h"
 #include "script/script.h"
 #include "session.h"
+#include "toolfiles.h"
 #include "version.h"
 
 namespace {
-
-constexpr int exitUsage = 64;
-constexpr int exitNoInput = 66;
-constexpr int exitCantCreate = 73;
 
 const char* const usageText =
     "usage: skeleton-demo --record FILE [--trace TRACE] [--data DIR] [game options...]\n"
@@ -70,6 +64,9 @@ OPTIONS
     --data DIR
         Read the game's data files from DIR instead of the current folder.
         FILE and TRACE are still named from the folder the command started in.
+    --window, --integer-scale
+        As in the game: record in a window rather than full screen; show
+        whole scales only rather than the sharp fit that fills the screen.
     game options
         The game's own words, such as -nodirectdraw, work as in the game.
     --help
@@ -139,7 +136,7 @@ bool parseArguments(int argc, char** argv, Options* o, std::string* problem)
                 o->gameWords.push_back(argv[i]);
             break;
         }
-        if (word.rfind("--", 0) != 0) {
+        if (word.rfind("--", 0) != 0 || word == "--window" || word == "--integer-scale") {
             o->gameWords.push_back(word);
             continue;
         }
@@ -178,21 +175,6 @@ bool parseArguments(int argc, char** argv, Options* o, std::string* problem)
     return true;
 }
 
-bool readScriptText(const std::string& path, std::string* text)
-{
-    if (path == "-") {
-        text->assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return !std::cin.bad();
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    *text = content.str();
-    return !file.bad();
-}
-
 std::string recordingHeader()
 {
     const std::time_t now = std::time(nullptr);
@@ -202,6 +184,85 @@ std::string recordingHeader()
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
     return std::string("# skeleton ") + skeletonVersion + ", recorded by skeleton-demo on " + stamp +
            "; one line per run of equal turns\n";
+}
+
+// The script to show, read and checked whole; 0, or the exit code.
+int loadPlayScript(const std::string& path, Script* script)
+{
+    const std::string name = path == "-" ? "<stdin>" : path;
+    std::string fault;
+    std::FILE* file = openInput(path, &fault);
+    bool readFailed = file == nullptr;
+    ScriptParse parsed = file != nullptr ? readScript(file, &readFailed) : ScriptParse{};
+    closeInput(file);
+    if (readFailed) {
+        std::fprintf(stderr, "skeleton-demo: %s: cannot read the script%s\n", path.c_str(),
+                     fault.empty() ? "" : (": " + fault).c_str());
+        return exitNoInput;
+    }
+    if (!parsed.ok) {
+        std::fprintf(stderr, "skeleton-demo: %s:%d: %s\n", name.c_str(), parsed.errorLine,
+                     parsed.error.c_str());
+        return exitUsage;
+    }
+    *script = std::move(parsed.script);
+    return 0;
+}
+
+// The recording and the trace may be none of the files the game reads nor
+// each other; 0, or the exit code.
+int checkOutputs(const Options& o)
+{
+    const std::string data = o.data.empty() ? "." : o.data;
+    std::vector<NamedFile> inputs{{o.play, "the script"}};
+    for (const char* name :
+         {"test.bsp", "gegner.dat", "wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"})
+        inputs.push_back({data + "/" + name, std::string("the game's ") + name});
+    const std::string clash = findClash(inputs, {{o.record, "the recording"}, {o.trace, "the trace"}});
+    if (clash.empty())
+        return 0;
+    std::fprintf(stderr, "skeleton-demo: %s\n%s", clash.c_str(), usageText);
+    return exitUsage;
+}
+
+// Opens the recording and the trace (written as the game goes, so that an
+// abrupt end keeps every finished turn); 0, or the exit code.
+int openOutputs(const Options& o, DemoSetup* setup, ScriptRecording* recording)
+{
+    std::string error;
+    if (!o.record.empty()) {
+        if (!openRecording(recording, o.record, recordingHeader(), &error)) {
+            std::fprintf(stderr, "skeleton-demo: %s\n", error.c_str());
+            return exitCantCreate;
+        }
+        setup->recording = recording;
+    }
+    if (!o.trace.empty()) {
+        setup->tracePath = o.trace;
+        const int fd = openLiveOutput(o.trace, &error);
+        setup->trace = fd >= 0 ? fdopen(fd, "w") : nullptr;
+        if (setup->trace == nullptr) {
+            std::fprintf(stderr, "skeleton-demo: %s: cannot create the trace: %s\n", o.trace.c_str(),
+                         error.c_str());
+            return exitCantCreate;
+        }
+    }
+    return 0;
+}
+
+// Closes the outputs after the game; the game's code, or 73 when one could not be finished.
+int32_t closeOutputs(const Options& o, DemoSetup* setup, ScriptRecording* recording, int32_t result)
+{
+    if (setup->trace != nullptr && std::fclose(setup->trace) != 0 && result == 0) {
+        std::fprintf(stderr, "skeleton-demo: %s: cannot write the trace\n", o.trace.c_str());
+        result = exitCantCreate;
+    }
+    setup->trace = nullptr;
+    if (!closeRecording(recording) && result == 0) {
+        std::fprintf(stderr, "skeleton-demo: %s: cannot write the recording\n", o.record.c_str());
+        result = exitCantCreate;
+    }
+    return result;
 }
 
 }   // namespace
@@ -214,73 +275,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skeleton-demo: %s\n%s", problem.c_str(), usageText);
         return exitUsage;
     }
-    if (o.help) {
-        std::fputs(helpText, stdout);
+    if (o.help || o.version) {
+        o.help ? std::fputs(helpText, stdout) : std::printf("skeleton-demo %s\n", skeletonVersion);
         return 0;
     }
-    if (o.version) {
-        std::printf("skeleton-demo %s\n", skeletonVersion);
-        return 0;
-    }
-
     DemoSetup setup;
     ScriptRecording recording;
-    if (!o.play.empty()) {
-        setup.mode = DemoMode::play;
-        std::string text;
-        if (!readScriptText(o.play, &text)) {
-            std::fprintf(stderr, "skeleton-demo: %s: cannot read the script\n", o.play.c_str());
-            return exitNoInput;
-        }
-        ScriptParse parsed = parseScript(text);
-        if (!parsed.ok) {
-            const std::string name = o.play == "-" ? "<stdin>" : o.play;
-            std::fprintf(stderr, "skeleton-demo: %s:%d: %s\n", name.c_str(), parsed.errorLine,
-                         parsed.error.c_str());
-            return exitUsage;
-        }
-        setup.script = std::move(parsed.script);
-    }
+    setup.mode = o.play.empty() ? DemoMode::record : DemoMode::play;
     // Files are opened before entering the data folder, so their names
     // count from where the command started.
-    if (!o.record.empty()) {
-        std::string error;
-        if (!openRecording(&recording, o.record, recordingHeader(), &error)) {
-            std::fprintf(stderr, "skeleton-demo: %s\n", error.c_str());
-            return exitCantCreate;
-        }
-        setup.recording = &recording;
-    }
-    if (!o.trace.empty()) {
-        setup.tracePath = o.trace;
-        setup.trace = std::fopen(o.trace.c_str(), "w");
-        if (setup.trace == nullptr) {
-            std::fprintf(stderr, "skeleton-demo: %s: cannot create the trace\n", o.trace.c_str());
-            return exitCantCreate;
-        }
-    }
+    if (const int failed = o.play.empty() ? 0 : loadPlayScript(o.play, &setup.script))
+        return failed;
+    if (const int failed = checkOutputs(o))
+        return failed;
+    if (const int failed = openOutputs(o, &setup, &recording))
+        return failed;
     if (!o.data.empty() && chdir(o.data.c_str()) != 0) {
         std::fprintf(stderr, "skeleton-demo: %s: cannot enter the data folder\n", o.data.c_str());
         return exitNoInput;
     }
-    if (setup.mode == DemoMode::play && setup.script.totalTurns == 0) {   // nothing to show
-        if (setup.trace != nullptr)
-            std::fclose(setup.trace);
-        return 0;
-    }
-
+    if (setup.mode == DemoMode::play && setup.script.totalTurns == 0)   // nothing to show
+        return closeOutputs(o, &setup, &recording, 0);
     std::vector<const char*> gameArgs{"skeleton"};
     for (const std::string& word : o.gameWords)
         gameArgs.push_back(word.c_str());
     gameArgs.push_back(nullptr);
-    int32_t result = runDemo(setup, static_cast<int32_t>(gameArgs.size() - 1), gameArgs.data());
-    if (setup.trace != nullptr && std::fclose(setup.trace) != 0 && result == 0) {
-        std::fprintf(stderr, "skeleton-demo: %s: cannot write the trace\n", o.trace.c_str());
-        result = exitCantCreate;
-    }
-    if (!closeRecording(&recording) && result == 0) {
-        std::fprintf(stderr, "skeleton-demo: %s: cannot write the recording\n", o.record.c_str());
-        result = exitCantCreate;
-    }
-    return result;
+    readDisplayWords(static_cast<int32_t>(gameArgs.size() - 2), gameArgs.data() + 1);
+    const int32_t result = runDemo(setup, static_cast<int32_t>(gameArgs.size() - 1), gameArgs.data());
+    return closeOutputs(o, &setup, &recording, result);
 }

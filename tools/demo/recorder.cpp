@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "toolfiles.h"
+
 namespace {
 
 bool writeAt(int fd, const std::string& text, off_t offset)
@@ -24,9 +26,9 @@ bool writeAt(int fd, const std::string& text, off_t offset)
     return true;
 }
 
-bool sameRun(const ScriptLine& run, const ScriptLine& turn)
+bool sameRun(const ScriptLine& run, const TurnInput& turn)
 {
-    return run.turns > 0 && turn.presses.empty() && !turn.modeSwitch && turn.held == run.held &&
+    return run.turns > 0 && turn.presses.empty() && !turn.modeSwitch && turn.held == run.input.held &&
            run.turns < INT32_MAX;
 }
 
@@ -42,9 +44,10 @@ bool openRecording(ScriptRecording* recording, const std::string& path, const st
 {
     *recording = ScriptRecording{};
     recording->path = path;
-    recording->fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string reason;
+    recording->fd = openLiveOutput(path, &reason);
     if (recording->fd < 0) {
-        *error = path + ": cannot create the recording: " + std::strerror(errno);
+        *error = path + ": cannot create the recording: " + reason;
         return false;
     }
     if (!writeAt(recording->fd, header, 0)) {
@@ -56,7 +59,7 @@ bool openRecording(ScriptRecording* recording, const std::string& path, const st
     return true;
 }
 
-bool recordTurn(ScriptRecording* recording, const ScriptLine& turn, std::string* error)
+bool recordTurn(ScriptRecording* recording, const TurnInput& turn, std::string* error)
 {
     if (recording->fd < 0 || recording->failed)
         return false;
@@ -64,8 +67,7 @@ bool recordTurn(ScriptRecording* recording, const ScriptLine& turn, std::string*
         ++recording->run.turns;
     } else {
         recording->lineStart += static_cast<off_t>(recording->lineLength);
-        recording->run = turn;
-        recording->run.turns = 1;
+        recording->run = ScriptLine{1, turn};
     }
     const std::string line = formatScriptLine(recording->run);
     errno = 0;

@@ -21,12 +21,12 @@ struct ScriptRecording {
 bool openRecording(ScriptRecording* recording, const std::string& path, const std::string& header,
                    std::string* error);
 
-// Adds one turn (its held keys, presses and mode switch; turns is ignored).
+// Adds one turn (its held keys, presses and mode switch).
 // A turn with no presses and no switch whose held keys are the run's
 // lengthens the run: its line is written anew in place, one digit longer at
 // most, so the file on disk always holds every turn added. False with a
 // message on the first failed write (the recording then stops).
-bool recordTurn(ScriptRecording* recording, const ScriptLine& turn, std::string* error);
+bool recordTurn(ScriptRecording* recording, const TurnInput& turn, std::string* error);
 
 // False when the file could not be closed cleanly.
 bool closeRecording(ScriptRecording* recording);

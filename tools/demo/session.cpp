@@ -1,40 +1,31 @@
-// The demo's handlers around the game's own. Within a turn they keep the
-// order a replay applies the input in: a mode switch first (the framework
-// makes it while dispatching events), then the key presses, then the held
-// keys; so presses are held back until the update handler delivers them.
+// The demo around the game: its feeder sees each turn's input (the
+// platform's, or a test's keyboard before it) before the game does. A
+// recording keeps the game's own keys of every turn and writes the turn
+// before the game acts on it; playback gives the game the script's keys.
 #include "session.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "platform/common/heldkeys.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
+#include "platform/input.h"
+#include "platform/keytable.h"
 #include "records/screen.h"
 #include "records/state.h"
 #include "script/gametrace.h"
 #include "script/output.h"
 #include "shell/framedriver.h"
 #include "shell/game.h"
-#include "sim/motion.h"
 #include "world/reset.h"
 
 namespace {
 
-constexpr int32_t keyEsc = 27;
-// The key presses a script can hold; every other code does nothing in the game.
-constexpr int32_t recordedPresses[] = {13, 27, 99, 103, 116};
-// The held keys the game reads (up, down, left, right, fire), in script order.
-constexpr int32_t heldKeys[] = {72, 80, 75, 77, 57};
-
 struct Session {
     DemoSetup* setup = nullptr;
-    int32_t turn = 0;
-    ScriptLine pending;   // record: this turn's input so far
-    size_t cursor = 0;    // play: the script line of this turn
-    int64_t firstTurn = 1;
-    std::vector<int32_t> held;   // play: the keys the script holds now
-    bool quitting = false;       // Esc has reached the game
+    TurnFeeder keyboard;     // the feeder set before the demo's, if any
+    ScriptCursor cursor;     // play: where the script stands
+    bool quitting = false;   // Esc has reached the game
     bool outputFailed = false;
 };
 
@@ -47,80 +38,79 @@ void reportFailure(const std::string& message)
     session.outputFailed = true;
 }
 
-void deliverPress(int32_t code)
+int32_t characterOf(int32_t message)
 {
-    if (code == keyEsc)
-        session.quitting = true;
-    onKeyDown(InputEvent{static_cast<uint32_t>(code)});
+    return message & 0xff;
 }
 
-int32_t scriptHeldKey(int32_t scanCode)
+bool pressesEsc(const std::vector<int32_t>& presses)
 {
-    return std::find(session.held.begin(), session.held.end(), scanCode) != session.held.end() ? 1 : 0;
+    return std::any_of(presses.begin(), presses.end(),
+                       [](int32_t message) { return characterOf(message) == keyEsc; });
+}
+
+// The platform's input of this turn, through the feeder set before the demo's.
+bool keyboardTurn(int32_t turn, TurnInput& input)
+{
+    return !session.keyboard || session.keyboard(turn, input);
 }
 
 // --- Recording ------------------------------------------------------------------
 
-void recordKeyDown(const InputEvent& event)
+// The keys of the table only, presses as their character codes: what the
+// game acts on, and all a script holds.
+void keepGameKeys(TurnInput* input)
 {
-    const int32_t code = static_cast<int32_t>(event.message & 0xff);
-    if (std::find(std::begin(recordedPresses), std::end(recordedPresses), code) != std::end(recordedPresses))
-        session.pending.presses.push_back(code);
+    std::vector<int32_t> held;
+    for (const GameKey& key : gameKeys)
+        if (key.kind == KeyKind::held &&
+            std::find(input->held.begin(), input->held.end(), key.code) != input->held.end())
+            held.push_back(key.code);
+    std::vector<int32_t> presses;
+    for (const int32_t message : input->presses)
+        if (findGameKey(characterOf(message), KeyKind::press) != nullptr)
+            presses.push_back(characterOf(message));
+    input->held = std::move(held);
+    input->presses = std::move(presses);
 }
 
-// Every switch between full screen and a window starts a new game; the
-// game's own handler for it is resetWorld. More switches in one turn leave
-// the same world as one.
-void recordModeSwitch(int32_t, int32_t)
+bool recordTurnInput(int32_t turn, TurnInput& input)
 {
-    session.pending.modeSwitch = true;
-    resetWorld();
-}
-
-void recordUpdate()
-{
-    ++session.turn;
-    ScriptLine& turn = session.pending;
-    for (const int32_t code : heldKeys)
-        if (keyHeld(code) != 0)
-            turn.held.push_back(code);
+    if (!keyboardTurn(turn, input))
+        return false;
+    keepGameKeys(&input);
     // On disk before the game acts on it: a fatal end in this turn replays too.
     std::string error;
-    if (!session.setup->recording->failed && !recordTurn(session.setup->recording, turn, &error))
+    if (!session.setup->recording->failed && !recordTurn(session.setup->recording, input, &error))
         reportFailure(error);
-    const std::vector<int32_t> presses = std::move(turn.presses);
-    turn = ScriptLine{};
-    for (const int32_t code : presses)
-        deliverPress(code);
-    handleHeldKeys();
+    session.quitting = session.quitting || pressesEsc(input.presses);
+    return true;
 }
 
 // --- Playback ---------------------------------------------------------------------
 
-// The viewer's keys do not play: only Esc, which ends the show.
-void playKeyDown(const InputEvent& event)
+// The viewer's keys do not play: only Esc, which ends the show, and
+// Alt+Enter, which changes the display, not the game being shown (the
+// mode-switch handler of playback does nothing). The script's own switch
+// starts its new game here, before the turn's presses, as the game's
+// handler would.
+bool playTurnInput(int32_t turn, TurnInput& input)
 {
-    if (static_cast<int32_t>(event.message & 0xff) == keyEsc)
-        deliverPress(keyEsc);
+    if (!keyboardTurn(turn, input))
+        return false;
+    const bool viewerQuits = pressesEsc(input.presses);
+    TurnInput shown;
+    if (scriptTurnInput(session.setup->script, turn, &session.cursor, &shown) && shown.modeSwitch)
+        resetWorld();
+    if (viewerQuits)
+        shown.presses.insert(shown.presses.begin(), keyEsc);
+    shown.modeSwitch = input.modeSwitch;
+    input = std::move(shown);
+    session.quitting = session.quitting || pressesEsc(input.presses);
+    return true;
 }
 
-// The viewer's own Alt+Enter changes the display, not the game being shown.
 void playModeSwitch(int32_t, int32_t) {}
-
-void playUpdate()
-{
-    ++session.turn;
-    const ScriptLine* line =
-        lineForTurn(session.setup->script, session.turn, &session.cursor, &session.firstTurn);
-    session.held = line != nullptr ? line->held : std::vector<int32_t>{};
-    if (line != nullptr && session.turn == session.firstTurn) {
-        if (line->modeSwitch)
-            resetWorld();   // what the game's mode-switch handler does
-        for (const int32_t code : line->presses)
-            deliverPress(code);
-    }
-    handleHeldKeys();
-}
 
 // --- Both ----------------------------------------------------------------------------
 
@@ -132,7 +122,7 @@ void writeTrace()
     const DrawTarget* frame = currentDrawTarget();
     if (frame == nullptr)
         return;
-    const std::string line = formatTraceLine(currentTraceRecord(session.turn, *frame));
+    const std::string line = formatTraceLine(currentTraceRecord(currentTurn(), *frame));
     if (std::fputs(line.c_str(), setup.trace) < 0 || std::fflush(setup.trace) != 0) {
         reportFailure(setup.tracePath + ": cannot write the trace");
         std::fclose(setup.trace);
@@ -145,7 +135,7 @@ void demoDraw()
     drawFrame();
     writeTrace();
     const DemoSetup& setup = *session.setup;
-    if (setup.mode == DemoMode::play && session.turn >= setup.script.totalTurns && !session.quitting) {
+    if (setup.mode == DemoMode::play && currentTurn() >= setup.script.totalTurns && !session.quitting) {
         session.quitting = true;
         shutDownSound();
         endLoop();
@@ -170,15 +160,14 @@ int32_t runDemo(DemoSetup& setup, int32_t argc, const char* const* argv)
         return early;
     const bool play = setup.mode == DemoMode::play;
     setDrawHandler(demoDraw);
-    setUpdateHandler(play ? playUpdate : recordUpdate);
-    setKeyDownHandler(play ? playKeyDown : recordKeyDown);
-    setModeSwitchHandler(play ? playModeSwitch : recordModeSwitch);
+    session.keyboard = turnFeeder();
+    setTurnFeeder(play ? playTurnInput : recordTurnInput);
     if (play) {
-        setHeldKeySource(scriptHeldKey);
+        setModeSwitchHandler(playModeSwitch);
         playInAWindow();
     }
     const int32_t result = runLoop();
-    setHeldKeySource(nullptr);
+    setTurnFeeder(session.keyboard);
     releaseWorld();
     return session.outputFailed && result == 0 ? demoExitCantCreate : result;
 }

@@ -8,11 +8,10 @@
 
 #include "help_version.h"
 #include "platform/icon/icon.h"
+#include "toolfiles.h"
 
 namespace {
 
-constexpr int exitUsage = 64;
-constexpr int exitCantCreate = 73;
 constexpr int32_t largestSize = 1024;
 
 const char* const usage = "usage: skeleton-icongen SIZE OUT.png\n";
@@ -53,8 +52,19 @@ int main(int argc, char** argv)
     image.width = static_cast<png_uint_32>(size);
     image.height = static_cast<png_uint_32>(size);
     image.format = PNG_FORMAT_RGBA;
-    if (png_image_write_to_file(&image, argv[2], 0, pixels.data(), 0, nullptr) == 0) {
+    Output out;
+    std::string error;
+    if (!openOutput(argv[2], &out, &error)) {
+        std::fprintf(stderr, "skeleton-icongen: %s: cannot write (%s)\n", argv[2], error.c_str());
+        return exitCantCreate;
+    }
+    if (png_image_write_to_stdio(&image, out.file, 0, pixels.data(), 0, nullptr) == 0) {
         std::fprintf(stderr, "skeleton-icongen: %s: cannot write (%s)\n", argv[2], image.message);
+        discardOutput(&out);
+        return exitCantCreate;
+    }
+    if (!commitOutput(&out, &error)) {
+        std::fprintf(stderr, "skeleton-icongen: %s: cannot write (%s)\n", argv[2], error.c_str());
         return exitCantCreate;
     }
     return 0;

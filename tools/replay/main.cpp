@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "platform/common/palettepng.h"
-#include "platform/datafile.h"
 #include "platform/headless/headless.h"
 #include "script/gametrace.h"
 #include "script/output.h"
 #include "script/script.h"
 #include "shell/game.h"
+#include "toolfiles.h"
 #include "version.h"
 
 namespace {
 
-// Exit codes of the tool itself; the game's own codes (0 to 4) pass through.
-constexpr int exitUsage = 64;        // bad options or a malformed script
-constexpr int exitNoInput = 66;      // the script or the data folder cannot be read
-constexpr int exitCantCreate = 73;   // a trace or shot file cannot be written
+// Exit codes of the tool itself (toolfiles.h): 64 bad options or a
+// malformed script, 66 the script or the data folder cannot be read, 73 a
+// trace or shot file cannot be written; the game's own codes (0 to 4) pass
+// through.
 
 const char* const usageText = "usage: skeleton-replay [--data DIR] [--ms-per-turn MS] [--trace FILE]\n"
                               "                       [--shot TURN=FILE.png]... [--timedemo] SCRIPT\n"
@@ -244,18 +244,6 @@ bool parseArguments(int argc, char** argv, Options* o)
     return o->help || o->version || !o->script.empty();
 }
 
-// Opens SCRIPT: standard input for "-", else only a regular file (a FIFO
-// or a device would never end, a directory reads as nothing).
-std::FILE* openScript(const std::string& path, std::string* fault)
-{
-    if (path == "-")
-        return stdin;
-    std::FILE* file = openDataFile(path.c_str(), "rb", fault);
-    if (file == nullptr && fault->empty())
-        *fault = "cannot read the script";
-    return file;
-}
-
 // The paths the user gave stay relative to where the command started.
 std::string fromStartDirectory(const std::string& path, const std::string& startDirectory)
 {
@@ -275,10 +263,8 @@ std::string currentDirectory()
 // Everything the feeder and the observer share during one run.
 struct Replay {
     Script script;
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
-    std::FILE* trace = nullptr;
-    std::string tracePath;
+    ScriptCursor cursor;       // where the script stands
+    Output trace;              // trace.file null when no trace is written
     std::vector<Shot> shots;   // sorted by turn
     size_t nextShot = 0;
     int32_t lastTurn = 0;
@@ -287,43 +273,61 @@ struct Replay {
 
 Replay replay;
 
+// A write that failed: the file keeps what it held before, exit code 73.
 [[noreturn]] void failOutput(const std::string& message)
 {
     std::fprintf(stderr, "skeleton-replay: %s\n", message.c_str());
+    discardOutput(&replay.trace);
     std::exit(exitCantCreate);
 }
 
-bool feedTurn(int32_t turn, headless::TurnInput& input)
+// The trace in its place: at the end of the run, and at an end the game
+// makes itself (a broken level, a pool run out), which it records too.
+bool finishTrace()
 {
-    const ScriptLine* line = lineForTurn(replay.script, turn, &replay.cursor, &replay.firstTurn);
-    if (line == nullptr)
+    std::string error;
+    if (replay.trace.file == nullptr || commitOutput(&replay.trace, &error))
+        return true;
+    std::fprintf(stderr, "skeleton-replay: %s: cannot write the trace: %s\n", replay.trace.path.c_str(),
+                 error.c_str());
+    return false;
+}
+
+bool writeShot(const Shot& shot, std::string* error)
+{
+    Output out;
+    if (!openOutput(shot.path, &out, error))
         return false;
+    if (!writePalettePng(out.file, headless::frame(), headless::displayPalette())) {
+        discardOutput(&out);
+        *error = "cannot write the PNG";
+        return false;
+    }
+    return commitOutput(&out, error);
+}
+
+bool feedTurn(int32_t turn, TurnInput& input)
+{
     if (turn == 1)
         replay.started = std::chrono::steady_clock::now();
-    input.held = line->held;
-    if (turn == replay.firstTurn) {
-        input.presses = line->presses;
-        input.modeSwitch = line->modeSwitch;
-    }
-    return true;
+    return scriptTurnInput(replay.script, turn, &replay.cursor, &input);
 }
 
 void observeTurn(int32_t turn)
 {
     replay.lastTurn = turn;
     replay.finished = std::chrono::steady_clock::now();
-    if (replay.trace != nullptr) {
+    if (replay.trace.file != nullptr) {
         const std::string line = formatTraceLine(currentTraceRecord(turn, headless::frame()));
-        if (std::fputs(line.c_str(), replay.trace) < 0)
-            failOutput(replay.tracePath + ": cannot write the trace");
+        if (std::fputs(line.c_str(), replay.trace.file) < 0)
+            failOutput(replay.trace.path + ": cannot write the trace");
     }
     for (; replay.nextShot < replay.shots.size() && replay.shots[replay.nextShot].turn <= turn;
          ++replay.nextShot) {
         const Shot& shot = replay.shots[replay.nextShot];
         std::string error;
-        if (shot.turn == turn &&
-            !writePalettePng(shot.path, headless::frame(), headless::displayPalette(), &error))
-            failOutput(error);
+        if (shot.turn == turn && !writeShot(shot, &error))
+            failOutput(shot.path + ": " + error);
     }
 }
 
@@ -332,13 +336,14 @@ int runReplay(const Options& o)
     headless::reset();
     headless::setMsPerTurn(o.msPerTurn);
     headless::useRealClock(o.timedemo);
-    headless::setTurnFeeder(feedTurn);
-    headless::setTurnObserver(observeTurn);
+    setTurnFeeder(feedTurn);
+    setTurnObserver(observeTurn);
+    headless::setEndHook([](int32_t) { finishTrace(); });
     const char* const gameArgs[] = {"skeleton-replay", nullptr};
     const int32_t result = runGame(1, gameArgs);
-    if (replay.trace != nullptr && std::fclose(replay.trace) != 0)
-        failOutput(replay.tracePath + ": cannot write the trace");
-    replay.trace = nullptr;
+    headless::setEndHook(nullptr);
+    if (!finishTrace())
+        return exitCantCreate;
     // A picture that was asked for and not made is a failure, not a success.
     const bool shotsMissing = replay.nextShot < replay.shots.size();
     for (; replay.nextShot < replay.shots.size(); ++replay.nextShot)
@@ -353,6 +358,66 @@ int runReplay(const Options& o)
     return result == 0 && shotsMissing ? exitCantCreate : result;
 }
 
+// Reads and checks the whole script before anything runs; 0, or the exit code.
+int loadScript(const Options& o, Script* script)
+{
+    const std::string name = o.script == "-" ? "<stdin>" : o.script;
+    std::string fault;
+    std::FILE* file = openInput(o.script, &fault);
+    if (file == nullptr) {
+        std::fprintf(stderr, "skeleton-replay: %s: %s\n", o.script.c_str(),
+                     fault.rfind("is ", 0) == 0 ? fault.c_str() : "cannot read the script");
+        return exitNoInput;
+    }
+    bool readFailed = false;
+    ScriptParse parsed = readScript(file, &readFailed);
+    closeInput(file);
+    if (readFailed) {
+        std::fprintf(stderr, "skeleton-replay: %s: cannot read the script\n", o.script.c_str());
+        return exitNoInput;
+    }
+    if (!parsed.ok) {
+        std::fprintf(stderr, "skeleton-replay: %s:%d: %s\n", name.c_str(), parsed.errorLine,
+                     parsed.error.c_str());
+        return exitUsage;
+    }
+    if (static_cast<int64_t>(o.msPerTurn) * parsed.script.totalTurns > INT32_MAX) {
+        std::fputs(
+            "skeleton-replay: the virtual clock would pass 2147483647 ms; use fewer turns or a smaller MS\n",
+            stderr);
+        return exitUsage;
+    }
+    *script = std::move(parsed.script);
+    return 0;
+}
+
+// The trace and the shots may be none of the files the replay reads nor
+// each other (looked at before the data folder is entered, so the names
+// count from where the command started); 0, or the exit code.
+int checkOutputs(Options* o, const std::string& start)
+{
+    if (o->timedemo && (!o->trace.empty() || !o->shots.empty())) {
+        std::fputs("skeleton-replay: --timedemo writes no trace and no shots; ignoring them\n", stderr);
+        o->trace.clear();
+        o->shots.clear();
+    }
+    const std::string data = o->data.empty() ? "." : o->data;
+    std::vector<NamedFile> inputs{{o->script, "the script"}}, outputs;
+    for (const char* name :
+         {"test.bsp", "gegner.dat", "wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"})
+        inputs.push_back({data + "/" + name, std::string("the game's ") + name});
+    outputs.push_back({o->trace, "the trace"});
+    for (const Shot& shot : o->shots)
+        outputs.push_back({shot.path, "the shot of turn " + std::to_string(shot.turn)});
+    const std::string clash = findClash(inputs, outputs);
+    for (Shot& shot : o->shots)
+        shot.path = fromStartDirectory(shot.path, start);
+    if (clash.empty())
+        return 0;
+    std::fprintf(stderr, "skeleton-replay: %s\n%s", clash.c_str(), usageText);
+    return exitUsage;
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
@@ -365,49 +430,15 @@ int main(int argc, char** argv)
         std::fputs(usageText, stderr);
         return exitUsage;
     }
-    if (o.help) {
-        std::fputs(helpText, stdout);
+    if (o.help || o.version) {
+        o.help ? std::fputs(helpText, stdout) : std::printf("skeleton-replay %s\n", skeletonVersion);
         return 0;
     }
-    if (o.version) {
-        std::printf("skeleton-replay %s\n", skeletonVersion);
-        return 0;
-    }
-    std::string fault;
-    std::FILE* scriptFile = openScript(o.script, &fault);
-    if (scriptFile == nullptr) {
-        std::fprintf(stderr, "skeleton-replay: %s: %s\n", o.script.c_str(), fault.c_str());
-        return exitNoInput;
-    }
-    bool readFailed = false;
-    ScriptParse parsed = readScript(scriptFile, &readFailed);
-    if (scriptFile != stdin)
-        std::fclose(scriptFile);
-    if (readFailed) {
-        std::fprintf(stderr, "skeleton-replay: %s: cannot read the script\n", o.script.c_str());
-        return exitNoInput;
-    }
-    if (!parsed.ok) {
-        const std::string name = o.script == "-" ? "<stdin>" : o.script;
-        std::fprintf(stderr, "skeleton-replay: %s:%d: %s\n", name.c_str(), parsed.errorLine,
-                     parsed.error.c_str());
-        return exitUsage;
-    }
-    if (static_cast<int64_t>(o.msPerTurn) * parsed.script.totalTurns > INT32_MAX) {
-        std::fputs(
-            "skeleton-replay: the virtual clock would pass 2147483647 ms; use fewer turns or a smaller MS\n",
-            stderr);
-        return exitUsage;
-    }
-    if (o.timedemo && (!o.trace.empty() || !o.shots.empty())) {
-        std::fputs("skeleton-replay: --timedemo writes no trace and no shots; ignoring them\n", stderr);
-        o.trace.clear();
-        o.shots.clear();
-    }
-    replay.script = std::move(parsed.script);
     const std::string start = currentDirectory();
-    for (Shot& shot : o.shots)
-        shot.path = fromStartDirectory(shot.path, start);
+    if (const int failed = loadScript(o, &replay.script))
+        return failed;
+    if (const int failed = checkOutputs(&o, start))
+        return failed;
     std::stable_sort(o.shots.begin(), o.shots.end(),
                      [](const Shot& a, const Shot& b) { return a.turn < b.turn; });
     replay.shots = o.shots;
@@ -415,13 +446,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skeleton-replay: %s: cannot enter the data directory\n", o.data.c_str());
         return exitNoInput;
     }
-    if (!o.trace.empty()) {
-        replay.tracePath = fromStartDirectory(o.trace, start);
-        replay.trace = std::fopen(replay.tracePath.c_str(), "w");
-        if (replay.trace == nullptr) {
-            std::fprintf(stderr, "skeleton-replay: %s: cannot create the trace\n", o.trace.c_str());
-            return exitCantCreate;
-        }
+    std::string error;
+    if (!o.trace.empty() && !openOutput(fromStartDirectory(o.trace, start), &replay.trace, &error)) {
+        std::fprintf(stderr, "skeleton-replay: %s: cannot create the trace: %s\n", o.trace.c_str(),
+                     error.c_str());
+        return exitCantCreate;
     }
     return runReplay(o);
 }

@@ -13,6 +13,8 @@
 
 #include "platform/exit.h"
 #include "platform/frame.h"
+#include "platform/input.h"
+#include "platform/overlay.h"
 #include "platform/web/web.h"
 #include "script/gametrace.h"
 #include "script/output.h"
@@ -31,8 +33,8 @@ struct Options {
 
 struct Replay {
     Script script;
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
+    ScriptCursor cursor;
+    std::string name;   // for the overlay's marker of the script played
 };
 
 Replay replay;
@@ -96,16 +98,14 @@ bool readWholeFile(const char* name, std::string* text)
     return !failed;
 }
 
-bool feedTurn(int32_t turn, web::TurnInput& input)
+// The script's turn, and the overlay's marker of how far it has played.
+bool feedTurn(int32_t turn, TurnInput& input)
 {
-    const ScriptLine* line = lineForTurn(replay.script, turn, &replay.cursor, &replay.firstTurn);
-    if (line == nullptr)
+    if (!scriptTurnInput(replay.script, turn, &replay.cursor, &input)) {
+        hidePlayback();
         return false;
-    input.held = line->held;
-    if (turn == replay.firstTurn) {
-        input.presses = line->presses;
-        input.modeSwitch = line->modeSwitch;
     }
+    showPlayback(replay.name.c_str(), turn, replay.script.totalTurns);
     return true;
 }
 
@@ -123,11 +123,13 @@ int32_t startScript(const Options& o)
         return exitUsage;
     }
     replay.script = std::move(parsed.script);
+    replay.name = o.script.substr(o.script.find_last_of('/') + 1);
     pageScriptTotal(static_cast<double>(replay.script.totalTurns));
-    web::setTurnFeeder(feedTurn, o.msPerTurn);
+    web::setMsPerTurn(o.msPerTurn);
+    setTurnFeeder(feedTurn);
     web::setTimedemo(o.timedemo);
     if (o.trace && !o.timedemo)
-        web::setTurnObserver([](int32_t turn) { pageTrace(stateLine(turn).c_str()); });
+        setTurnObserver([](int32_t turn) { pageTrace(stateLine(turn).c_str()); });
     return 0;
 }
 
@@ -138,7 +140,7 @@ int32_t startScript(const Options& o)
 extern "C" EMSCRIPTEN_KEEPALIVE const char* webGameState()
 {
     static std::string line;
-    line = stateLine(web::turnsRun());
+    line = stateLine(currentTurn());
     return line.c_str();
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/common/handlers.h"
-#include "platform/common/heldkeys.h"
+#include "platform/common/loopturn.h"
 #include "platform/common/softkit.h"
 #include "platform/exit.h"
 #include "platform/frame.h"
@@ -22,19 +22,14 @@ constexpr int32_t frameHeight = 480;
 
 struct Headless {
     headless::Config config;
-    FrameworkHandlers handlers;
-    headless::TurnFeeder feeder;
-    headless::TurnObserver observer;
     std::vector<std::string> log;
     DrawTarget* current = nullptr;
-    bool held[256] = {};
     bool loopEnding = false;
     bool windowed = false;
     bool modeSet = false;
     bool realClock = false;
     int32_t msPerTurn = 16;
     int32_t clock = 0;
-    int32_t turn = 0;
     int32_t shown = 0;
 };
 
@@ -50,22 +45,21 @@ void record(const char* name, Args... args)
     state().log.push_back(headless::describeCall(name, args...));
 }
 
-void switchMode()
+// Full screen <-> window, once the mode is set.
+int32_t switchMode()
 {
     Headless& h = state();
+    if (!h.modeSet)
+        return -1;
     h.windowed = !h.windowed;
     createSoftFrame(frameWidth, frameHeight);
     h.current = &softKit().target;
-    if (h.handlers.modeSwitch != nullptr)
-        h.handlers.modeSwitch(h.windowed ? 1 : 0, 0);
+    return h.windowed ? 1 : 0;
 }
 
-void deliverPresses(const headless::TurnInput& input)
+void recordSetter(const char* setter)
 {
-    FrameworkHandlers& handlers = state().handlers;
-    for (const int32_t code : input.presses)
-        if (handlers.keyDown != nullptr)
-            handlers.keyDown(InputEvent{static_cast<uint32_t>(code)});
+    record(setter);
 }
 
 }   // namespace
@@ -76,33 +70,22 @@ void reset(const Config& config)
 {
     Headless& h = state();
     h.config = config;
-    h.handlers = FrameworkHandlers{};
-    h.feeder = nullptr;
-    h.observer = nullptr;
+    clearFrameworkHandlers();
+    watchHandlerSetters(recordSetter);
+    resetLoopTurns();
     h.log.clear();
     h.current = nullptr;
-    for (bool& key : h.held)
-        key = false;
     h.loopEnding = false;
     h.windowed = false;
     h.modeSet = false;
     h.realClock = false;
     h.msPerTurn = 16;
     h.clock = 0;
-    h.turn = 0;
     h.shown = 0;
     softKit().directAccess = config.noDirectAccess ? 0 : 1;
     resetSoundHandles();
 }
 
-void setTurnFeeder(TurnFeeder feeder)
-{
-    state().feeder = std::move(feeder);
-}
-void setTurnObserver(TurnObserver observer)
-{
-    state().observer = std::move(observer);
-}
 void setMsPerTurn(int32_t msPerTurn)
 {
     state().msPerTurn = msPerTurn;
@@ -118,40 +101,16 @@ void setClock(int32_t milliseconds)
 
 void setHeldKeys(const std::vector<int32_t>& scanCodes)
 {
-    Headless& h = state();
-    for (bool& key : h.held)
-        key = false;
-    for (const int32_t code : scanCodes)
-        if (code >= 0 && code < 256)
-            h.held[code] = true;
+    holdKeys(scanCodes);
 }
 
 void runTurn(const TurnInput& input)
 {
     Headless& h = state();
-    ++h.turn;
-    h.clock = h.turn * h.msPerTurn;
-    if (input.modeSwitch && h.modeSet)
-        switchMode();
-    bool suspended = false;
-    if (input.suspend && !h.windowed && h.handlers.suspend != nullptr)
-        suspended = h.handlers.suspend(1) != 0;
-    deliverPresses(input);
-    setHeldKeys(input.held);
-    if (h.handlers.update != nullptr)
-        h.handlers.update();
-    if (!suspended && h.handlers.draw != nullptr)
-        h.handlers.draw();
-    if (suspended)
-        h.handlers.suspend(2);
-    if (h.observer)
-        h.observer(h.turn);
+    h.clock = (currentTurn() + 1) * h.msPerTurn;
+    playTurn(input, true, switchMode);
 }
 
-int32_t currentTurn()
-{
-    return state().turn;
-}
 int32_t shownFrames()
 {
     return state().shown;
@@ -188,6 +147,8 @@ bool shouldFail(const char* call)
 
 }   // namespace headless
 
+void readDisplayWords(int32_t, const char* const*) {}
+
 void setDisplayDrivers(const DriverOptions& o)
 {
     record("setDisplayDrivers", o.directDrivers, o.directDraw, o.vga, o.vgaModeX, o.vbe, o.linear, o.vbeAf,
@@ -203,47 +164,6 @@ DrawTarget* const* startFramework(const char*)
         return nullptr;
     }
     return &h.current;
-}
-
-void setDrawHandler(void (*handler)())
-{
-    record("setDrawHandler");
-    state().handlers.draw = handler;
-}
-void setUpdateHandler(void (*handler)())
-{
-    record("setUpdateHandler");
-    state().handlers.update = handler;
-}
-
-void setKeyDownHandler(void (*handler)(const InputEvent&))
-{
-    record("setKeyDownHandler");
-    state().handlers.keyDown = handler;
-}
-
-void setMouseDownHandler(void (*handler)(const InputEvent&))
-{
-    record("setMouseDownHandler");
-    state().handlers.mouseDown = handler;
-}
-
-void setModeSwitchHandler(void (*handler)(int32_t, int32_t))
-{
-    record("setModeSwitchHandler");
-    state().handlers.modeSwitch = handler;
-}
-
-void setSuspendHandler(int32_t (*handler)(int32_t))
-{
-    record("setSuspendHandler");
-    state().handlers.suspend = handler;
-}
-
-void setActivateHandler(void (*handler)(int32_t))
-{
-    record("setActivateHandler");
-    state().handlers.activate = handler;
 }
 
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
@@ -276,9 +196,9 @@ int32_t runLoop()
     Headless& h = state();
     h.loopEnding = false;
     while (!h.loopEnding) {
-        headless::TurnInput input;
-        if (!h.feeder || !h.feeder(h.turn + 1, input))
-            break;
+        TurnInput input;
+        if (!turnFeeder() || !feedNextTurn(input))
+            break;   // no keyboard here: without a feeder the loop has nothing to run
         headless::runTurn(input);
     }
     return 0;
@@ -295,13 +215,6 @@ void abortWithMessage(const char* text)
     std::fputs(text, stderr);
     std::fputc('\n', stderr);
     endProgram(exitFatal);
-}
-
-int32_t keyHeld(int32_t scanCode)
-{
-    if (const HeldKeySource source = heldKeySource())
-        return source(scanCode);
-    return scanCode >= 0 && scanCode < 256 && state().held[scanCode] ? 1 : 0;
 }
 
 int32_t millisecondClock()

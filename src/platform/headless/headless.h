@@ -1,11 +1,14 @@
-// Control of the headless platform: what a test or skeleton-replay feeds in
-// turn by turn (held keys, key presses, mode switches, the clock) and what
-// it can read back (the frame, the display palette, the record of calls).
+// Control of the headless platform: what a test or skeleton-replay sets up
+// (failures, the clock, turns run by hand) and what it can read back (the
+// frame, the display palette, the record of calls). The turns' input comes
+// from the feeder of platform/input.h; without one the loop runs no turn.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/input.h"
 
 struct DrawTarget;
 
@@ -20,23 +23,15 @@ struct Config {
     std::string failSoundCall;     // the first sound call of this name returns 0
 };
 
-// The input of one loop turn.
-struct TurnInput {
-    std::vector<int32_t> presses;   // character codes for the key-down handler, in order
-    std::vector<int32_t> held;      // set-1 scan codes held during the turn
-    bool modeSwitch = false;        // switch full screen <-> window before the presses
-    bool suspend = false;           // the full-screen game loses the screen for this turn
-};
+// Called once by endProgram, with the exit code, before the process ends
+// from wherever the game ended it (a refused level, a pool run out): the
+// last word of the tool that runs the game on its own files.
+using EndHook = std::function<void(int32_t code)>;
 
-// Returns false to end the loop before this turn (end of script).
-using TurnFeeder = std::function<bool(int32_t turn, TurnInput& input)>;
-// Called after each turn's draw handler (or after the update when suspended).
-using TurnObserver = std::function<void(int32_t turn)>;
-
-// Puts the platform back in its start state (call log, clock, handlers, keys).
+// Puts the platform back in its start state (call log, clock, handlers,
+// keys, turns, feeder and observer); the end hook stays.
 void reset(const Config& config = Config{});
-void setTurnFeeder(TurnFeeder feeder);
-void setTurnObserver(TurnObserver observer);
+void setEndHook(EndHook hook);
 
 // The clock reads 0 before turn 1 and turn x msPerTurn during a turn;
 // with realClock the process's own milliseconds are read instead.
@@ -47,11 +42,9 @@ void setClock(int32_t milliseconds);
 // Sets the held keys directly (for unit tests that call handlers themselves).
 void setHeldKeys(const std::vector<int32_t>& scanCodes);
 
-// One loop turn driven by hand: the presses, the update, the draw.
+// One loop turn driven by hand, without the feeder: the mode switch, the
+// presses, the update, the draw, the observer.
 void runTurn(const TurnInput& input);
-
-// The current turn number (0 during start-up).
-int32_t currentTurn();
 // Frames shown so far (showFrame calls).
 int32_t shownFrames();
 // The frame as the game drew it and the palette in effect on the shown frame.

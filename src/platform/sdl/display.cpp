@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -147,6 +148,48 @@ FramePlacement placeFrame(int32_t outputWidth, int32_t outputHeight)
     place.left = (outputWidth - place.width * place.scale) / 2;
     place.top = (outputHeight - place.height * place.scale) / 2;
     return place;
+}
+
+namespace {
+
+uint32_t blendChannel(uint32_t overlay, uint32_t under, uint32_t alpha)
+{
+    return (overlay * alpha + under * (255 - alpha) + 127) / 255;
+}
+
+uint32_t blendPixel(uint32_t overlay, uint32_t under, int32_t redShift, int32_t greenShift, int32_t blueShift)
+{
+    const uint32_t alpha = overlay >> 24;
+    uint32_t result = under;
+    for (const auto& [from, to] : {std::pair{16, redShift}, {8, greenShift}, {0, blueShift}}) {
+        const uint32_t mixed = blendChannel(overlay >> from & 0xff, under >> to & 0xff, alpha);
+        result = (result & ~(0xffu << to)) | mixed << to;
+    }
+    return result;
+}
+
+}   // namespace
+
+void blendOverlay(const uint32_t* image, int32_t imageWidth, int32_t imageHeight, int32_t scale,
+                  uint8_t* destination, int32_t destinationPitch, int32_t clipWidth, int32_t clipHeight,
+                  int32_t redShift, int32_t greenShift, int32_t blueShift)
+{
+    scale = std::max(scale, 1);
+    const int32_t width = std::min(imageWidth * scale, clipWidth);
+    const int32_t height = std::min(imageHeight * scale, clipHeight);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t* in = image + static_cast<std::ptrdiff_t>(y / scale) * imageWidth;
+        uint8_t* row = destination + static_cast<std::ptrdiff_t>(y) * destinationPitch;
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t overlay = in[x / scale];
+            if (overlay >> 24 == 0)
+                continue;
+            uint32_t under = 0;
+            std::memcpy(&under, row + x * 4, 4);
+            const uint32_t pixel = blendPixel(overlay, under, redShift, greenShift, blueShift);
+            std::memcpy(row + x * 4, &pixel, 4);
+        }
+    }
 }
 
 bool isSoftwareRasteriser(const char* glRenderer)

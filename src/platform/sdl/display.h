@@ -1,6 +1,8 @@
 // The pure parts of showing the frame on SDL: the palette as 32-bit pixels,
-// the 8-bit frame converted (and scaled) through it, where the frame sits in
-// the window, the window size, the software-rasteriser test and the pacing test.
+// the 8-bit frame converted (and scaled by whole factors) through it, where
+// the frame sits in the window at a whole scale, the overlay blended on, the
+// window size, the software-rasteriser test and the pacing test. The sharp
+// fit's scaling is in sharpfit.h.
 #pragma once
 #include <cstdint>
 
@@ -42,6 +44,13 @@ struct FramePlacement {
     int32_t height = 0;
 };
 FramePlacement placeFrame(int32_t outputWidth, int32_t outputHeight);
+
+// Blends an overlay image (0xAARRGGBB, straight alpha) onto 32-bit pixels
+// of the format with these channel shifts, each image pixel a scale x scale
+// block, cut to clipWidth x clipHeight output pixels from destination.
+void blendOverlay(const uint32_t* image, int32_t imageWidth, int32_t imageHeight, int32_t scale,
+                  uint8_t* destination, int32_t destinationPitch, int32_t clipWidth, int32_t clipHeight,
+                  int32_t redShift, int32_t greenShift, int32_t blueShift);
 
 // Whether an OpenGL GL_RENDERER string names a rasteriser that runs on the
 // processor (Mesa's llvmpipe, softpipe, swrast): scaling there costs more

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/common/handlers.h"
-#include "platform/common/heldkeys.h"
+#include "platform/common/loopturn.h"
 #include "platform/common/softkit.h"
 #include "platform/exit.h"
 #include "platform/frame.h"
@@ -43,8 +43,10 @@ constexpr int32_t guessedBorderHeight = 40;
 
 struct Sdl {
     DriverOptions options;
+    bool startInWindow = false;   // --window
+    bool wholeScales = false;     // --integer-scale
     std::string title;
-    FrameworkHandlers handlers;
+    TurnInput input;                 // the next turn's, from the events so far
     DrawTarget* current = nullptr;   // what startFramework's reference points to
     bool started = false;
     SDL_Window* window = nullptr;
@@ -185,18 +187,17 @@ bool applyFullScreen(bool fullScreen)
     return true;
 }
 
-// Alt+Enter and the maximise button. The switch is offered only to a game
-// that can rebuild itself afterwards, i.e. that has a mode-switch handler.
-void toggleFullScreen()
+// Alt+Enter and the maximise button, at the start of the next turn. The
+// loop turn offers the switch only to a game that can rebuild itself
+// afterwards, i.e. that has a mode-switch handler.
+int32_t switchDisplay()
 {
     Sdl& s = sdl();
-    if (s.handlers.modeSwitch == nullptr || s.window == nullptr)
-        return;
-    if (!applyFullScreen(!s.fullScreen))
-        return;
+    if (s.window == nullptr || !applyFullScreen(!s.fullScreen))
+        return -1;
     newFrame();
     restartPacing();
-    s.handlers.modeSwitch(s.fullScreen ? 0 : 1, 0);
+    return s.fullScreen ? 0 : 1;
 }
 
 // A new window is shown before the game goes on, within showWaitMs; one
@@ -290,9 +291,10 @@ void confirmExit()
         s.loopEnding = true;
 }
 
-void keyDown(const SDL_KeyboardEvent& key)
+// A key press joins the next turn's presses; Alt+Enter asks for its mode switch.
+void keyPressed(const SDL_KeyboardEvent& key)
 {
-    const FrameworkHandlers& handlers = sdl().handlers;
+    TurnInput& input = sdl().input;
     if (key.repeat != 0)
         return;
     const SDL_Scancode scancode = key.keysym.scancode;
@@ -302,15 +304,13 @@ void keyDown(const SDL_KeyboardEvent& key)
     }
     const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
     if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
-        toggleFullScreen();
+        input.modeSwitch = true;
         return;
     }
-    if (handlers.keyDown == nullptr)
-        return;
     // The character in the low byte, the set-1 scan code in the next.
     const int32_t character = characterCode(key.keysym.sym, key.keysym.mod);
     const int32_t set1 = set1ScanCode(scancode);
-    handlers.keyDown(InputEvent{static_cast<uint32_t>(character | set1 << 8)});
+    input.presses.push_back(character | set1 << 8);
 }
 
 bool handleScreenEvent(const SDL_Event& event);
@@ -320,9 +320,10 @@ bool handleScreenEvent(const SDL_Event& event);
 void suspendGame()
 {
     Sdl& s = sdl();
-    if (s.handlers.suspend == nullptr || s.suspended)
+    const FrameworkHandlers& handlers = frameworkHandlers();
+    if (handlers.suspend == nullptr || s.suspended)
         return;
-    if (s.handlers.suspend(1) != 1) {
+    if (handlers.suspend(1) != 1) {
         s.suspended = true;   // keep looping, without drawing, until focus returns
         return;
     }
@@ -333,7 +334,7 @@ void suspendGame()
         if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
             break;
     }
-    s.handlers.suspend(2);
+    handlers.suspend(2);
 }
 
 void resumeGame()
@@ -342,18 +343,19 @@ void resumeGame()
     if (!s.suspended)
         return;
     s.suspended = false;
-    s.handlers.suspend(2);
+    frameworkHandlers().suspend(2);
 }
 
 void windowEvent(const SDL_WindowEvent& window)
 {
     Sdl& s = sdl();
+    const FrameworkHandlers& handlers = frameworkHandlers();
     switch (window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         if (s.fullScreen)
             suspendGame();
-        else if (s.handlers.activate != nullptr)
-            s.handlers.activate(0);
+        else if (handlers.activate != nullptr)
+            handlers.activate(0);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         if (s.fullScreen)
@@ -361,12 +363,12 @@ void windowEvent(const SDL_WindowEvent& window)
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         resumeGame();
-        if (!s.fullScreen && s.handlers.activate != nullptr)
-            s.handlers.activate(1);
+        if (!s.fullScreen && handlers.activate != nullptr)
+            handlers.activate(1);
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
         if (!s.fullScreen && SDL_GetTicks() - s.lastSwitch > maximiseGraceMs)
-            toggleFullScreen();
+            s.input.modeSwitch = true;
         break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         restartPacing();
@@ -393,7 +395,7 @@ bool handleScreenEvent(const SDL_Event& event)
 
 void handleEvent(const SDL_Event& event)
 {
-    const FrameworkHandlers& handlers = sdl().handlers;
+    const FrameworkHandlers& handlers = frameworkHandlers();
     if (handleScreenEvent(event))
         return;
     switch (event.type) {
@@ -401,7 +403,7 @@ void handleEvent(const SDL_Event& event)
         confirmExit();
         break;
     case SDL_KEYDOWN:
-        keyDown(event.key);
+        keyPressed(event.key);
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (handlers.mouseDown != nullptr)
@@ -469,6 +471,19 @@ void setDisplayDrivers(const DriverOptions& options)
     sdl().options = options;
 }
 
+void readDisplayWords(int32_t wordCount, const char* const* words)
+{
+    Sdl& s = sdl();
+    s.startInWindow = false;
+    s.wholeScales = false;
+    for (int32_t i = 0; i < wordCount; ++i) {
+        if (std::strcmp(words[i], "--window") == 0)
+            s.startInWindow = true;
+        else if (std::strcmp(words[i], "--integer-scale") == 0)
+            s.wholeScales = true;
+    }
+}
+
 DrawTarget* const* startFramework(const char* title)
 {
     Sdl& s = sdl();
@@ -489,35 +504,6 @@ DrawTarget* const* startFramework(const char* title)
     return &s.current;
 }
 
-void setDrawHandler(void (*handler)())
-{
-    sdl().handlers.draw = handler;
-}
-void setUpdateHandler(void (*handler)())
-{
-    sdl().handlers.update = handler;
-}
-void setKeyDownHandler(void (*handler)(const InputEvent&))
-{
-    sdl().handlers.keyDown = handler;
-}
-void setMouseDownHandler(void (*handler)(const InputEvent&))
-{
-    sdl().handlers.mouseDown = handler;
-}
-void setModeSwitchHandler(void (*handler)(int32_t, int32_t))
-{
-    sdl().handlers.modeSwitch = handler;
-}
-void setSuspendHandler(int32_t (*handler)(int32_t))
-{
-    sdl().handlers.suspend = handler;
-}
-void setActivateHandler(void (*handler)(int32_t))
-{
-    sdl().handlers.activate = handler;
-}
-
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
 {
     // The frame is ours, in memory, so 640x480x8 exists on every display.
@@ -534,7 +520,8 @@ int32_t setDisplayMode(DisplayMode mode, int32_t windowed, int32_t, int32_t)
         setLastError(modeError, "No such display mode");
         return 0;
     }
-    const bool fullScreen = windowed == 0;
+    const bool fullScreen = windowed == 0 && !(s.window == nullptr && s.startInWindow);
+    presentWholeScales(s.wholeScales);
     if (s.window == nullptr) {
         if (!createWindow(fullScreen)) {
             setSdlError(modeError);
@@ -556,6 +543,8 @@ int32_t runLoop()
     Sdl& s = sdl();
     s.loopEnding = false;
     while (!s.loopEnding) {
+        s.input.presses.clear();
+        s.input.modeSwitch = false;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
             handleEvent(event);
@@ -563,12 +552,14 @@ int32_t runLoop()
             fitWindow();
             fillScreen();
         }
-        if (s.handlers.update != nullptr)
-            s.handlers.update();
+        int keys = 0;
+        const uint8_t* keyboard = SDL_GetKeyboardState(&keys);
+        heldScanCodes(keyboard, keys, &s.input.held);
+        if (!feedNextTurn(s.input))
+            break;
+        playTurn(s.input, !s.suspended, switchDisplay);
         if (s.suspended)
             SDL_WaitEventTimeout(nullptr, 100);   // nothing to draw: sleep until an event
-        else if (s.handlers.draw != nullptr)
-            s.handlers.draw();
     }
     restoreDisplay();
     return 0;
@@ -596,15 +587,6 @@ void abortWithMessage(const char* text)
     // Fails without a display; the error stream has the text then.
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Fatal Error!", text, s.window);
     endProgram(exitFatal);
-}
-
-int32_t keyHeld(int32_t scanCode)
-{
-    if (const HeldKeySource source = heldKeySource())
-        return source(scanCode);
-    int keys = 0;
-    const uint8_t* state = SDL_GetKeyboardState(&keys);
-    return set1KeyHeld(state, keys, scanCode);
 }
 
 int32_t millisecondClock()

@@ -1,7 +1,7 @@
 // Keyboard tables: SDL scancodes to PC set-1 codes and key symbols to characters.
 #include "platform/sdl/keys.h"
 
-#include <iterator>
+#include <algorithm>
 
 namespace {
 
@@ -73,14 +73,15 @@ int32_t set1ScanCode(SDL_Scancode scancode)
     return 0;
 }
 
-int32_t set1KeyHeld(const uint8_t* keyboardState, int32_t keyboardKeys, int32_t scanCode)
+void heldScanCodes(const uint8_t* keyboardState, int32_t keyboardKeys, std::vector<int32_t>* held)
 {
-    if (keyboardState == nullptr || scanCode <= 0)
-        return 0;
+    held->clear();
+    if (keyboardState == nullptr)
+        return;
     for (const ScanCodePair& pair : scanCodes)
-        if (pair.set1 == scanCode && pair.sdl < keyboardKeys && keyboardState[pair.sdl] != 0)
-            return 1;
-    return 0;
+        if (pair.sdl < keyboardKeys && keyboardState[pair.sdl] != 0 &&
+            std::find(held->begin(), held->end(), pair.set1) == held->end())
+            held->push_back(pair.set1);
 }
 
 int32_t characterCode(SDL_Keycode key, uint16_t modifiers)

@@ -1,6 +1,7 @@
 // The frame to the screen: a texture the GPU scales, or the frame scaled in
-// software straight into the window's surface; and the 60 Hz pacing, by
-// vsync where the display really runs at 60 Hz, else by a sleeping timer.
+// software straight into the window's surface, by the sharp fit or by whole
+// factors; the overlay on top; and the 60 Hz pacing, by vsync where the
+// display really runs at 60 Hz, else by a sleeping timer.
 #include "platform/sdl/present.h"
 
 #include <SDL.h>
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "platform/sdl/display.h"
+#include "platform/sdl/overlayview.h"
+#include "platform/sdl/sharpfit.h"
 
 namespace {
 
@@ -27,15 +30,24 @@ struct Presenter {
     SDL_Window* window = nullptr;
     bool allowAccelerated = true;
     bool rendererAlways = false;   // keep even a renderer that rasterises in software
-    // The GPU way: the frame as a texture, scaled by the renderer.
+    bool wholeScales = false;      // whole factors only, else the sharp fit
+    // The GPU way: the frame as a texture, scaled by the renderer: by
+    // nearest neighbour into the target at the whole factor, then smoothly.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_Texture* target = nullptr;
+    int32_t targetFactor = 0;
+    SDL_Texture* panel = nullptr;   // the overlay's
+    int32_t panelWidth = 0;
+    int32_t panelHeight = 0;
+    uint64_t panelRevision = 0;   // of the pixels in the panel texture
     // The software way: straight into the window's surface.
     bool intoWindow = false;
     SDL_Surface* surface = nullptr;   // the one the borders were painted in
     int32_t surfaceWidth = 0;
     int32_t surfaceHeight = 0;
     bool wholeWindowStale = true;   // borders to paint and the whole window to send
+    SharpScaler scaler;
     std::string description;
     bool coloursStale = true;
     uint32_t colours[256] = {};
@@ -118,14 +130,32 @@ void waitForTick()
 
 // --- Opening ----------------------------------------------------------------
 
+void destroyTexture(SDL_Texture*& texture)
+{
+    if (texture != nullptr)
+        SDL_DestroyTexture(texture);
+    texture = nullptr;
+}
+
+// The textures made from the frame are drawn by nearest neighbour, the
+// target smoothly.
+SDL_Texture* makeTexture(int access, int32_t width, int32_t height, SDL_ScaleMode scaleMode)
+{
+    SDL_Texture* texture =
+        SDL_CreateTexture(presenter().renderer, SDL_PIXELFORMAT_ARGB8888, access, width, height);
+    if (texture != nullptr)
+        SDL_SetTextureScaleMode(texture, scaleMode);
+    return texture;
+}
+
+// The frame's texture anew; the target and the panel follow when next used.
 bool createTexture()
 {
     Presenter& p = presenter();
-    if (p.texture != nullptr)
-        SDL_DestroyTexture(p.texture);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  frameWidth, frameHeight);
+    destroyTexture(p.texture);
+    destroyTexture(p.target);
+    destroyTexture(p.panel);
+    p.texture = makeTexture(SDL_TEXTUREACCESS_STREAMING, frameWidth, frameHeight, SDL_ScaleModeNearest);
     p.coloursStale = true;
     return p.texture != nullptr;
 }
@@ -162,8 +192,6 @@ bool openRenderer(Uint32 flags)
     p.renderer = SDL_CreateRenderer(p.window, -1, flags);
     if (p.renderer == nullptr)
         return false;
-    SDL_RenderSetLogicalSize(p.renderer, frameWidth, frameHeight);
-    SDL_RenderSetIntegerScale(p.renderer, SDL_TRUE);
     if (!createTexture()) {
         SDL_DestroyRenderer(p.renderer);
         p.renderer = nullptr;
@@ -204,14 +232,92 @@ void closeWays()
 {
     Presenter& p = presenter();
     if (p.renderer != nullptr)
-        SDL_DestroyRenderer(p.renderer);   // and its texture
+        SDL_DestroyRenderer(p.renderer);   // and its textures
     p.renderer = nullptr;
     p.texture = nullptr;
+    p.target = nullptr;
+    p.panel = nullptr;
     p.intoWindow = false;
     p.surface = nullptr;
 }
 
 // --- Presenting -------------------------------------------------------------
+
+// The largest whole factor the renderer can make a target of, at most want.
+int32_t targetFactorFor(int32_t want)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(presenter().renderer, &info) != 0 || info.max_texture_width <= 0 ||
+        info.max_texture_height <= 0)
+        return want;
+    return std::max(
+        1, std::min({want, info.max_texture_width / frameWidth, info.max_texture_height / frameHeight}));
+}
+
+// The frame's texture by the sharp fit into the rectangle: drawn by
+// nearest neighbour into the target at the whole factor, which is then
+// copied smoothly. A rectangle of a whole multiple needs no target.
+void copySharp(const SDL_Rect& rect)
+{
+    Presenter& p = presenter();
+    const int32_t factor = targetFactorFor(sharpFactor(rect.w, rect.h));
+    if (rect.w == frameWidth * factor && rect.h == frameHeight * factor) {
+        SDL_RenderCopy(p.renderer, p.texture, nullptr, &rect);
+        return;
+    }
+    if (p.target == nullptr || p.targetFactor != factor) {
+        destroyTexture(p.target);
+        p.target = makeTexture(SDL_TEXTUREACCESS_TARGET, frameWidth * factor, frameHeight * factor,
+                               SDL_ScaleModeLinear);
+        p.targetFactor = factor;
+    }
+    if (p.target == nullptr || SDL_SetRenderTarget(p.renderer, p.target) != 0) {
+        SDL_RenderCopy(p.renderer, p.texture, nullptr, &rect);   // sharp at least, if not smooth
+        return;
+    }
+    SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(p.renderer, nullptr);
+    SDL_RenderCopy(p.renderer, p.target, nullptr, &rect);
+}
+
+// The whole-factor way: the frame at the largest whole scale that fits,
+// centred; an output smaller than the frame shows its middle.
+SDL_Rect copyWhole(int32_t outputWidth, int32_t outputHeight)
+{
+    Presenter& p = presenter();
+    const FramePlacement place = placeFrame(outputWidth, outputHeight);
+    const SDL_Rect source{place.sourceLeft, place.sourceTop, place.width, place.height};
+    const SDL_Rect rect{place.left, place.top, place.width * place.scale, place.height * place.scale};
+    SDL_RenderCopy(p.renderer, p.texture, &source, &rect);
+    return rect;
+}
+
+// The overlay's panel over the picture, uploaded when it changed.
+void copyPanel(const SDL_Rect& picture)
+{
+    Presenter& p = presenter();
+    uint64_t revision = 0;
+    const OverlayImage& image = overlayPanel(picture.w, picture.h, &revision);
+    if (image.width == 0)
+        return;
+    if (p.panel == nullptr || p.panelWidth != image.width || p.panelHeight != image.height) {
+        destroyTexture(p.panel);
+        p.panel = makeTexture(SDL_TEXTUREACCESS_STREAMING, image.width, image.height, SDL_ScaleModeNearest);
+        if (p.panel == nullptr)
+            return;
+        SDL_SetTextureBlendMode(p.panel, SDL_BLENDMODE_BLEND);
+        p.panelWidth = image.width;
+        p.panelHeight = image.height;
+        p.panelRevision = revision - 1;
+    }
+    if (p.panelRevision != revision) {
+        SDL_UpdateTexture(p.panel, nullptr, image.pixels.data(), image.width * 4);
+        p.panelRevision = revision;
+    }
+    const OverlaySpot spot = placeOverlay(picture.x, picture.y, picture.h, image);
+    const SDL_Rect rect{spot.left, spot.top, image.width * spot.scale, image.height * spot.scale};
+    SDL_RenderCopy(p.renderer, p.panel, nullptr, &rect);
+}
 
 void presentTexture(const DrawTarget& frame, const uint8_t* palette, bool waitForRetrace)
 {
@@ -229,9 +335,19 @@ void presentTexture(const DrawTarget& frame, const uint8_t* palette, bool waitFo
         SDL_UnlockTexture(p.texture);
     }
     p.times.convertMs += msSince(start);
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(p.renderer, &outputWidth, &outputHeight);
     SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
     SDL_RenderClear(p.renderer);
-    SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
+    SDL_Rect picture{};
+    if (p.wholeScales) {
+        picture = copyWhole(outputWidth, outputHeight);
+    } else {
+        const PictureRect fit = fitPicture(outputWidth, outputHeight);
+        picture = SDL_Rect{fit.left, fit.top, fit.width, fit.height};
+        copySharp(picture);
+    }
+    copyPanel(picture);
     if (waitForRetrace && p.pacing == Pacing::timer)
         waitForTick();
     const int64_t presentStart = monotonicNs();
@@ -239,6 +355,49 @@ void presentTexture(const DrawTarget& frame, const uint8_t* palette, bool waitFo
     p.times.presentMs += msSince(presentStart);
     if (waitForRetrace && p.pacing == Pacing::measuring)
         measurePresent();
+}
+
+// The frame into the picture's place in the surface; the rectangle it took.
+SDL_Rect convertIntoSurface(const DrawTarget& frame, SDL_Surface* surface)
+{
+    Presenter& p = presenter();
+    uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
+    if (p.wholeScales) {
+        const FramePlacement place = placeFrame(surface->w, surface->h);
+        const uint8_t* source = frame.pixels +
+                                static_cast<std::ptrdiff_t>(place.sourceTop) * frame.bytesPerLine +
+                                place.sourceLeft;
+        convertScaled(source, frame.bytesPerLine, place.width, place.height, p.colours, place.scale,
+                      pixels + static_cast<std::ptrdiff_t>(place.top) * surface->pitch + place.left * 4,
+                      surface->pitch);
+        return SDL_Rect{place.left, place.top, place.width * place.scale, place.height * place.scale};
+    }
+    const PictureRect fit = fitPicture(surface->w, surface->h);
+    uint8_t* origin = pixels + static_cast<std::ptrdiff_t>(fit.top) * surface->pitch + fit.left * 4;
+    const int32_t factor = sharpFactor(fit.width, fit.height);
+    if (fit.width == frameWidth * factor && fit.height == frameHeight * factor) {
+        convertScaled(frame.pixels, frame.bytesPerLine, frameWidth, frameHeight, p.colours, factor, origin,
+                      surface->pitch);
+    } else {
+        prepareSharpScaler(p.scaler, frameWidth, frameHeight, fit.width, fit.height);
+        convertSharp(p.scaler, frame.pixels, frame.bytesPerLine, p.colours, origin, surface->pitch);
+    }
+    return SDL_Rect{fit.left, fit.top, fit.width, fit.height};
+}
+
+void blendPanelIntoSurface(SDL_Surface* surface, const SDL_Rect& picture)
+{
+    uint64_t revision = 0;
+    const OverlayImage& image = overlayPanel(picture.w, picture.h, &revision);
+    if (image.width == 0)
+        return;
+    const OverlaySpot spot = placeOverlay(picture.x, picture.y, picture.h, image);
+    const SDL_PixelFormat* format = surface->format;
+    blendOverlay(image.pixels.data(), image.width, image.height, spot.scale,
+                 static_cast<uint8_t*>(surface->pixels) +
+                     static_cast<std::ptrdiff_t>(spot.top) * surface->pitch + spot.left * 4,
+                 surface->pitch, picture.x + picture.w - spot.left, picture.y + picture.h - spot.top,
+                 format->Rshift, format->Gshift, format->Bshift);
 }
 
 void presentIntoWindow(const DrawTarget& frame, const uint8_t* palette, bool waitForRetrace)
@@ -260,35 +419,28 @@ void presentIntoWindow(const DrawTarget& frame, const uint8_t* palette, bool wai
         buildColourTable(palette, p.colours, format->Rshift, format->Gshift, format->Bshift, format->Amask);
         p.coloursStale = false;
     }
-    const FramePlacement place = placeFrame(surface->w, surface->h);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
     if (p.wholeWindowStale) {
-        // Black around the frame; painted once, as nothing else draws there.
+        // Black around the picture; painted once, as nothing else draws there.
         const uint32_t black = surface->format->Amask;
         for (int32_t y = 0; y < surface->h; ++y)
             SDL_memset4(static_cast<uint8_t*>(surface->pixels) +
                             static_cast<std::ptrdiff_t>(y) * surface->pitch,
                         black, static_cast<size_t>(surface->w));
     }
-    uint8_t* origin = static_cast<uint8_t*>(surface->pixels) +
-                      static_cast<std::ptrdiff_t>(place.top) * surface->pitch + place.left * 4;
-    const uint8_t* source =
-        frame.pixels + static_cast<std::ptrdiff_t>(place.sourceTop) * frame.bytesPerLine + place.sourceLeft;
-    convertScaled(source, frame.bytesPerLine, place.width, place.height, p.colours, place.scale, origin,
-                  surface->pitch);
+    const SDL_Rect picture = convertIntoSurface(frame, surface);
+    blendPanelIntoSurface(surface, picture);
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
     p.times.convertMs += msSince(start);
     if (waitForRetrace)
         waitForTick();
     const int64_t presentStart = monotonicNs();
-    if (p.wholeWindowStale) {
+    if (p.wholeWindowStale)
         SDL_UpdateWindowSurface(p.window);
-    } else {
-        const SDL_Rect rect{place.left, place.top, place.width * place.scale, place.height * place.scale};
-        SDL_UpdateWindowSurfaceRects(p.window, &rect, 1);
-    }
+    else
+        SDL_UpdateWindowSurfaceRects(p.window, &picture, 1);
     p.wholeWindowStale = false;
     p.times.presentMs += msSince(presentStart);
 }
@@ -367,7 +519,7 @@ void restartPacing()
 PresenterEvent presenterEvent(const SDL_Event& event)
 {
     Presenter& p = presenter();
-    if (event.type == SDL_RENDER_TARGETS_RESET) {
+    if (event.type == SDL_RENDER_TARGETS_RESET) {   // the target and the textures made anew
         if (p.renderer != nullptr && !createTexture())
             return PresenterEvent::failed;
         return PresenterEvent::handled;
@@ -395,6 +547,12 @@ PresenterEvent presenterEvent(const SDL_Event& event)
 void keepRendererAlways(bool always)
 {
     presenter().rendererAlways = always;
+}
+
+void presentWholeScales(bool whole)
+{
+    presenter().wholeScales = whole;
+    presenter().wholeWindowStale = true;
 }
 
 SDL_Renderer* presenterRenderer()

@@ -1,11 +1,16 @@
-// How the finished frame reaches the screen on SDL, and the 60 Hz pacing.
+// How the finished frame reaches the screen on SDL, with the overlay on
+// top, and the 60 Hz pacing.
 //
+// The picture fills the largest 4:3 rectangle of the window by the sharp
+// fit (sharpfit.h), or with whole scales only at the largest that fits.
 // Two ways. Where a GPU scales, the frame goes into a 640x480 streaming
-// texture that the renderer scales to the window for free. Where scaling
-// would run on the processor (SDL's software renderer, or OpenGL on Mesa's
-// llvmpipe or softpipe, as on machines without a GPU), the frame is scaled
-// while it is converted through the palette, straight into the window's own
-// surface, and only the frame's rectangle is sent to the display.
+// texture that the renderer scales to the window for free (by nearest
+// neighbour into a target at the whole factor, then smoothly). Where
+// scaling would run on the processor (SDL's software renderer, or OpenGL on
+// Mesa's llvmpipe or softpipe, as on machines without a GPU), the frame is
+// scaled while it is converted through the palette, straight into the
+// window's own surface, and only the picture's rectangle is sent to the
+// display.
 #pragma once
 #include <SDL_events.h>
 #include <SDL_render.h>
@@ -21,8 +26,9 @@ bool openPresenter(SDL_Window* window, bool allowAccelerated);
 void closePresenter();
 
 // Shows the frame through the display palette (256 x blue, green, red,
-// reserved); paletteChanged when it differs from the last frame's. With
-// waitForRetrace, paced to 60 Hz.
+// reserved) and the overlay over it; paletteChanged when it differs from
+// the last frame's. With waitForRetrace, paced to 60 Hz; without, at once
+// (the same frame again, for the overlay of a paused game).
 void presentFrame(const DrawTarget& frame, const uint8_t* palette, bool paletteChanged, bool waitForRetrace);
 
 // Starts measuring the display's rate anew (after a switch or a move to
@@ -38,6 +44,9 @@ PresenterEvent presenterEvent(const SDL_Event& event);
 // With true, the next opening keeps an accelerated renderer even where it
 // rasterises in software: the way taken before, for comparing the two.
 void keepRendererAlways(bool always);
+
+// With true, whole scales only (the largest that fits) instead of the sharp fit.
+void presentWholeScales(bool whole);
 
 SDL_Renderer* presenterRenderer();
 // The window's surface while the frame is drawn into it, else none.

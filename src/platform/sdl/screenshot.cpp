@@ -12,6 +12,8 @@
 
 #include "platform/common/palettepng.h"
 #include "platform/common/softkit.h"
+#include "platform/datafile.h"
+#include "platform/sdl/overlayview.h"
 
 namespace {
 
@@ -113,7 +115,10 @@ std::string picturesFolder(const PicturesEnvironment& environment)
         return "";
     const std::string config =
         isAbsolute(environment.configHome) ? environment.configHome : environment.home + "/.config";
-    if (std::FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "r")) {
+    // Opened as a data file is: a FIFO or a device there would otherwise
+    // hold the game's only thread in the open or the read.
+    std::string fault;
+    if (std::FILE* file = openDataFile((config + "/user-dirs.dirs").c_str(), "r", &fault)) {
         std::string text;
         char buffer[4096];
         size_t got = 0;
@@ -197,8 +202,10 @@ void takeScreenshot()
     if (path.empty()) {
         std::fprintf(stderr, "skeleton: screenshot not saved: %s\n", error.c_str());
         std::fflush(stderr);
+        noteOnOverlay(OverlayNoteKind::screenshot, "Screenshot not saved: " + error);
         return;
     }
     std::printf("%s\n", path.c_str());
     std::fflush(stdout);
+    noteOnOverlay(OverlayNoteKind::screenshot, "Screenshot saved: " + path);
 }

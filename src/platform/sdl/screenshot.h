@@ -35,5 +35,6 @@ std::string saveScreenshot(const std::string& folder, const DrawTarget& frame, c
                            int32_t* counter, std::string* error);
 
 // The key's action: the shown frame of the soft kit into the pictures
-// folder; the path on standard output, or one line on the error stream.
+// folder; the path on standard output, or one line on the error stream,
+// and either on the overlay for two seconds.
 void takeScreenshot();

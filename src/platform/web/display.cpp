@@ -67,6 +67,7 @@ void presentFrame(const DrawTarget& frame)
             out[x] = d.colours[in[x]];
     }
     pagePutFrame(d.rgba.data(), frameWidth, frameHeight);
+    presentOverlay();
 }
 
 void leaveFullScreen()

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/common/handlers.h"
-#include "platform/common/heldkeys.h"
+#include "platform/common/loopturn.h"
+#include "platform/common/overlay.h"
 #include "platform/common/softkit.h"
 #include "platform/exit.h"
 #include "platform/frame.h"
@@ -33,16 +35,14 @@ constexpr double earlyToleranceMs = 4.0;
 constexpr double scriptSliceMs = 10.0;
 
 struct Web {
-    FrameworkHandlers handlers;
     DrawTarget* current = nullptr;   // what startFramework's reference points to
     bool started = false;
     bool modeSet = false;
     bool fullScreen = false;
     bool held[256] = {};
-    std::vector<uint32_t> presses;   // key-down messages for the next turn
-    std::vector<uint32_t> clicks;    // mouse buttons pressed since the last turn
-    bool switchPending = false;
-    bool switchTo = false;   // the mode the browser switched to
+    TurnInput input;                // the next turn's presses and mode switch
+    std::vector<uint32_t> clicks;   // mouse buttons pressed since the last turn
+    bool switchTo = false;          // the mode the browser switched to, when it did
     bool suspended = false;
     bool paused = false;
     double pausedSinceMs = 0;
@@ -52,9 +52,6 @@ struct Web {
     bool frameShown = false;   // showFrame since the last present
     double startMs = 0;
     double nextTurnMs = 0;
-    int32_t turn = 0;
-    web::TurnFeeder feeder;
-    web::TurnObserver observer;
     int32_t msPerTurn = 16;
     bool timedemo = false;
     double timedemoMs = 0;   // the time in the timedemo's turns, not between its slices
@@ -102,72 +99,52 @@ void newFrame()
     state().current = &softKit().target;
 }
 
-void switchMode(bool fullScreen)
+// The mode the browser went to, or with a script the other one.
+int32_t switchMode()
 {
     Web& w = state();
+    const bool fullScreen = scripted() ? !w.fullScreen : w.switchTo;
+    if (fullScreen == w.fullScreen)
+        return -1;
     w.fullScreen = fullScreen;
     newFrame();
-    if (w.handlers.modeSwitch != nullptr)
-        w.handlers.modeSwitch(fullScreen ? 0 : 1, 0);
+    return fullScreen ? 0 : 1;
 }
 
-void deliverInput()
+// The input gathered since the last turn, taken for this one.
+TurnInput takeInput()
 {
     Web& w = state();
-    if (w.switchPending) {
-        w.switchPending = false;
-        if (w.switchTo != w.fullScreen)
-            switchMode(w.switchTo);
-    }
-    std::vector<uint32_t> presses;
-    presses.swap(w.presses);
-    for (const uint32_t message : presses)
-        if (w.handlers.keyDown != nullptr)
-            w.handlers.keyDown(InputEvent{message});
+    TurnInput input;
+    std::swap(input, w.input);
+    for (int32_t code = 1; code < 256; ++code)
+        if (w.held[code])
+            input.held.push_back(code);
+    return input;
+}
+
+void deliverClicks()
+{
+    Web& w = state();
     std::vector<uint32_t> clicks;
     clicks.swap(w.clicks);
+    const FrameworkHandlers& handlers = frameworkHandlers();
     for (const uint32_t button : clicks)
-        if (w.handlers.mouseDown != nullptr)
-            w.handlers.mouseDown(InputEvent{button});
-}
-
-void feedScriptedInput()
-{
-    Web& w = state();
-    web::TurnInput input;
-    if (!w.feeder(w.turn + 1, input)) {
-        w.loopEnding = true;
-        return;
-    }
-    for (bool& key : w.held)
-        key = false;
-    for (const int32_t code : input.held)
-        if (code > 0 && code < 256)
-            w.held[code] = true;
-    w.presses.assign(input.presses.begin(), input.presses.end());
-    if (input.modeSwitch) {
-        w.switchPending = true;
-        w.switchTo = !w.fullScreen;
-    }
+        if (handlers.mouseDown != nullptr)
+            handlers.mouseDown(InputEvent{button});
 }
 
 // One turn of the framework's loop: the input, the update, the draw.
 void runTurn()
 {
     Web& w = state();
-    if (w.feeder) {
-        feedScriptedInput();
-        if (w.loopEnding)
-            return;
+    TurnInput input = takeInput();
+    if (!feedNextTurn(input)) {
+        w.loopEnding = true;
+        return;
     }
-    ++w.turn;
-    deliverInput();
-    if (w.handlers.update != nullptr)
-        w.handlers.update();
-    if (!w.suspended && w.handlers.draw != nullptr)
-        w.handlers.draw();
-    if (w.observer)
-        w.observer(w.turn);
+    deliverClicks();
+    playTurn(input, !w.suspended, switchMode);
 }
 
 // The end of the loop: what returning from the loop and the program's end
@@ -191,9 +168,9 @@ void runScriptSlice()
     while (!w.loopEnding && emscripten_get_now() - started < scriptSliceMs);
     if (w.timedemo)
         w.timedemoMs += emscripten_get_now() - started;
-    pageScriptProgress(w.turn);
+    pageScriptProgress(currentTurn());
     if (w.loopEnding && w.timedemo)
-        pageTimedemoDone(w.turn, w.timedemoMs);
+        pageTimedemoDone(currentTurn(), w.timedemoMs);
 }
 
 // Whether this animation frame is due for a turn: on a display faster than
@@ -213,14 +190,19 @@ bool turnDue()
 void animationFrame()
 {
     Web& w = state();
-    if (w.finished || w.paused)
+    if (w.finished)
         return;
-    if (w.feeder) {
+    if (w.paused) {
+        presentOverlay();   // "Paused" over the picture that stands still
+        return;
+    }
+    if (scripted()) {
         runScriptSlice();
     } else if (!w.suspended && turnDue()) {
         runTurn();
     } else if (w.suspended) {
-        deliverInput();   // a mode switch or Esc still reaches the game
+        deliverClicks();
+        deliverSwitchAndPresses(takeInput(), switchMode);   // a mode switch or Esc still reaches the game
     }
     if (w.frameShown && !w.loopEnding) {
         w.frameShown = false;
@@ -239,7 +221,7 @@ namespace webplatform {
 void queueKeyDown(uint32_t message)
 {
     if (!scripted())
-        state().presses.push_back(message);
+        state().input.presses.push_back(static_cast<int32_t>(message));
 }
 
 void queueMouseDown(uint32_t button)
@@ -265,16 +247,16 @@ void releaseAllKeys()
 void queueModeSwitch(bool fullScreen)
 {
     Web& w = state();
-    if (scripted() || !w.modeSet || w.handlers.modeSwitch == nullptr)
+    if (scripted() || !w.modeSet || frameworkHandlers().modeSwitch == nullptr)
         return;
-    w.switchPending = true;
+    w.input.modeSwitch = true;
     w.switchTo = fullScreen;
 }
 
 void requestModeSwitch()
 {
     // Offered only to a game that can rebuild itself after the switch.
-    if (!scripted() && state().handlers.modeSwitch != nullptr)
+    if (!scripted() && frameworkHandlers().modeSwitch != nullptr)
         pageAskModeSwitch();
 }
 
@@ -283,21 +265,22 @@ void requestModeSwitch()
 void focusChanged(bool active)
 {
     Web& w = state();
+    const FrameworkHandlers& handlers = frameworkHandlers();
     if (scripted() || !w.modeSet)
         return;
     if (!w.fullScreen) {
-        if (w.handlers.activate != nullptr)
-            w.handlers.activate(active ? 1 : 0);
+        if (handlers.activate != nullptr)
+            handlers.activate(active ? 1 : 0);
         return;
     }
-    if (w.handlers.suspend == nullptr)
+    if (handlers.suspend == nullptr)
         return;
     if (!active && !w.suspended) {
-        w.suspended = w.handlers.suspend(1) == 1;
+        w.suspended = handlers.suspend(1) == 1;
     } else if (active && w.suspended) {
         w.suspended = false;
         w.nextTurnMs = 0;
-        w.handlers.suspend(2);
+        handlers.suspend(2);
     }
 }
 
@@ -310,12 +293,13 @@ void setPaused(bool paused)
         return;
     const double now = emscripten_get_now();
     w.paused = paused;
+    overlay().paused = paused;
     if (paused) {
         w.pausedSinceMs = now;
     } else {
         w.pausedMs += now - w.pausedSinceMs;
         w.nextTurnMs = 0;
-        w.presses.clear();
+        w.input.presses.clear();
         w.clicks.clear();
     }
     pauseAudio(paused);
@@ -339,7 +323,7 @@ void stopGame()
 
 bool scripted()
 {
-    return static_cast<bool>(state().feeder);
+    return static_cast<bool>(turnFeeder());
 }
 
 }   // namespace webplatform
@@ -358,23 +342,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webSetPaused(int32_t paused)
 
 namespace web {
 
-void setTurnFeeder(TurnFeeder feeder, int32_t msPerTurn)
+void setMsPerTurn(int32_t msPerTurn)
 {
-    state().feeder = std::move(feeder);
     state().msPerTurn = msPerTurn;
 }
 
 void setTimedemo(bool timedemo)
 {
     state().timedemo = timedemo;
-}
-void setTurnObserver(TurnObserver observer)
-{
-    state().observer = std::move(observer);
-}
-int32_t turnsRun()
-{
-    return state().turn;
 }
 const DrawTarget& frame()
 {
@@ -394,6 +369,9 @@ void setDisplayDrivers(const DriverOptions&)
     // The browser has one way to show a frame: every driver option is accepted and changes nothing.
 }
 
+// The page has no command line: its own controls choose the fit.
+void readDisplayWords(int32_t, const char* const*) {}
+
 DrawTarget* const* startFramework(const char*)
 {
     Web& w = state();
@@ -403,35 +381,6 @@ DrawTarget* const* startFramework(const char*)
         listenToKeys();
     }
     return &w.current;
-}
-
-void setDrawHandler(void (*handler)())
-{
-    state().handlers.draw = handler;
-}
-void setUpdateHandler(void (*handler)())
-{
-    state().handlers.update = handler;
-}
-void setKeyDownHandler(void (*handler)(const InputEvent&))
-{
-    state().handlers.keyDown = handler;
-}
-void setMouseDownHandler(void (*handler)(const InputEvent&))
-{
-    state().handlers.mouseDown = handler;
-}
-void setModeSwitchHandler(void (*handler)(int32_t, int32_t))
-{
-    state().handlers.modeSwitch = handler;
-}
-void setSuspendHandler(int32_t (*handler)(int32_t))
-{
-    state().handlers.suspend = handler;
-}
-void setActivateHandler(void (*handler)(int32_t))
-{
-    state().handlers.activate = handler;
 }
 
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
@@ -486,18 +435,11 @@ void abortWithMessage(const char* text)
     endProgram(exitFatal);
 }
 
-int32_t keyHeld(int32_t scanCode)
-{
-    if (const HeldKeySource source = heldKeySource())
-        return source(scanCode);
-    return scanCode > 0 && scanCode < 256 && state().held[scanCode] ? 1 : 0;
-}
-
 int32_t millisecondClock()
 {
     const Web& w = state();
-    if (w.feeder && !w.timedemo)
-        return w.turn * w.msPerTurn;
+    if (scripted() && !w.timedemo)
+        return currentTurn() * w.msPerTurn;
     const double now = w.paused ? w.pausedSinceMs : emscripten_get_now();
     return static_cast<int32_t>(now - w.startMs - w.pausedMs);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct DrawTarget;
+struct Overlay;
 
 namespace webplatform {
 
@@ -32,6 +33,10 @@ void stopGame();
 // Display: the 8-bit frame through the palette into the page's canvas.
 void presentFrame(const DrawTarget& frame);
 void leaveFullScreen();
+// The platform's overlay (pause, notes, the playback marker); its panel goes
+// to the page when it changed, at every present.
+Overlay& overlay();
+void presentOverlay();
 
 // Sound: everything stopped and the audio closed, when the page stops a game;
 // held where it is during a pause.

@@ -1,12 +1,13 @@
 // The replay script parser: good lines, comments, and every way a line is refused.
 #include <gtest/gtest.h>
 
+#include "platform/keytable.h"
 #include "script/script.h"
 
 namespace {
 
-constexpr int32_t up = 72, down = 80, left = 75, right = 77, fire = 57;
-constexpr int32_t enter = 13, esc = 27, keyC = 99, keyG = 103, keyT = 116;
+constexpr int32_t up = keyUp, down = keyDown, left = keyLeft, right = keyRight, fire = keySpace;
+constexpr int32_t enter = keyEnter, esc = keyEsc;
 
 TEST(ReplayScript, ReadsTurnCountsHeldKeysAndPresses)
 {
@@ -18,26 +19,26 @@ TEST(ReplayScript, ReadsTurnCountsHeldKeysAndPresses)
                                       "1 +g +enter +esc\r\n"
                                       "5 +altenter up\n");
     ASSERT_TRUE(p.ok) << p.error;
-    ASSERT_EQ(p.script.lines.size(), 5u);
+    ASSERT_EQ(p.script.size(), 5u);
     EXPECT_EQ(p.script.totalTurns, 12);
 
-    const ScriptLine& walk = p.script.lines[0];
+    const ScriptLine walk = p.script.line(0);
     EXPECT_EQ(walk.turns, 3);
     EXPECT_EQ(walk.lineNumber, 3);
-    EXPECT_EQ(walk.held, (std::vector<int32_t>{up, left}));
-    EXPECT_TRUE(walk.presses.empty());
+    EXPECT_EQ(walk.input.held, (std::vector<int32_t>{up, left}));
+    EXPECT_TRUE(walk.input.presses.empty());
 
-    EXPECT_EQ(p.script.lines[1].turns, 1);
-    EXPECT_TRUE(p.script.lines[1].held.empty());
+    EXPECT_EQ(p.script.line(1).turns, 1);
+    EXPECT_TRUE(p.script.line(1).input.held.empty());
 
-    const ScriptLine& mixed = p.script.lines[2];
-    EXPECT_EQ(mixed.held, (std::vector<int32_t>{fire, down, right}));
-    EXPECT_EQ(mixed.presses, (std::vector<int32_t>{keyT, keyC}));
+    const ScriptLine mixed = p.script.line(2);
+    EXPECT_EQ(mixed.input.held, (std::vector<int32_t>{fire, down, right}));
+    EXPECT_EQ(mixed.input.presses, (std::vector<int32_t>{keyT, keyC}));
 
-    EXPECT_EQ(p.script.lines[3].presses, (std::vector<int32_t>{keyG, enter, esc}));
-    EXPECT_FALSE(p.script.lines[3].modeSwitch);
-    EXPECT_TRUE(p.script.lines[4].modeSwitch);
-    EXPECT_EQ(p.script.lines[4].held, (std::vector<int32_t>{up}));
+    EXPECT_EQ(p.script.line(3).input.presses, (std::vector<int32_t>{keyG, enter, esc}));
+    EXPECT_FALSE(p.script.line(3).input.modeSwitch);
+    EXPECT_TRUE(p.script.line(4).input.modeSwitch);
+    EXPECT_EQ(p.script.line(4).input.held, (std::vector<int32_t>{up}));
 }
 
 TEST(ReplayScript, EmptyAndCommentOnlyTextsAreEmptyScripts)
@@ -45,7 +46,7 @@ TEST(ReplayScript, EmptyAndCommentOnlyTextsAreEmptyScripts)
     for (const char* text : {"", "\n\n", "# nothing\n   # at all", "   \t \r\n"}) {
         const ScriptParse p = parseScript(text);
         EXPECT_TRUE(p.ok) << text;
-        EXPECT_TRUE(p.script.lines.empty());
+        EXPECT_TRUE(p.script.empty());
         EXPECT_EQ(p.script.totalTurns, 0);
     }
 }
@@ -54,8 +55,8 @@ TEST(ReplayScript, LastLineWithoutNewlineCounts)
 {
     const ScriptParse p = parseScript("1 up\n2 fire");
     ASSERT_TRUE(p.ok);
-    ASSERT_EQ(p.script.lines.size(), 2u);
-    EXPECT_EQ(p.script.lines[1].turns, 2);
+    ASSERT_EQ(p.script.size(), 2u);
+    EXPECT_EQ(p.script.line(1).turns, 2);
 }
 
 struct BadScript {
@@ -109,17 +110,70 @@ TEST(ReplayScript, FindsTheLineOfEachTurnInOrder)
 {
     const ScriptParse p = parseScript("2 up\n1 left\n3 fire\n");
     ASSERT_TRUE(p.ok);
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
+    ScriptCursor cursor;
     const int32_t expectedLine[] = {1, 1, 2, 3, 3, 3};
     const int64_t expectedFirst[] = {1, 1, 3, 4, 4, 4};
     for (int64_t turn = 1; turn <= 6; ++turn) {
-        const ScriptLine* line = lineForTurn(p.script, turn, &cursor, &firstTurn);
+        const ScriptLine* line = lineForTurn(p.script, turn, &cursor);
         ASSERT_NE(line, nullptr) << turn;
         EXPECT_EQ(line->lineNumber, expectedLine[turn - 1]) << turn;
-        EXPECT_EQ(firstTurn, expectedFirst[turn - 1]) << turn;
+        EXPECT_EQ(cursor.firstTurn, expectedFirst[turn - 1]) << turn;
     }
-    EXPECT_EQ(lineForTurn(p.script, 7, &cursor, &firstTurn), nullptr);
+    EXPECT_EQ(lineForTurn(p.script, 7, &cursor), nullptr);
+}
+
+// A script is kept as runs of equal turns: lines that hold the same keys
+// and press nothing lengthen the run before them, and each run takes a few
+// bytes, so no script takes more than a few times its text.
+TEST(ReplayScript, KeepsRunsOfEqualTurns)
+{
+    struct Case {
+        std::string text;
+        size_t runs;
+        const char* firstRun;   // the first run as a line
+    };
+    std::string ups, alternating, presses;
+    for (int i = 0; i < 1000; ++i) {
+        ups += "1 up\n";
+        alternating += "1\n1 up\n";
+        presses += "1 +c\n";
+    }
+    const Case cases[] = {
+        {ups, 1, "1000 up\n"},
+        {alternating, 2000, "1\n"},
+        {presses, 1000, "1 +c\n"},
+        {"3 up fire +t\n2 fire up up\n1 +altenter fire up\n", 2, "5 up fire +t\n"},
+    };
+    for (const Case& c : cases) {
+        const ScriptParse p = parseScript(c.text);
+        ASSERT_TRUE(p.ok) << p.error;
+        EXPECT_EQ(p.script.size(), c.runs) << c.firstRun;
+        EXPECT_EQ(formatScriptLine(p.script.line(0)), c.firstRun);
+        const size_t bytes = p.script.runs.size() * sizeof(ScriptRun) + p.script.codes.size();
+        EXPECT_LE(bytes, 4 * c.text.size()) << c.firstRun;
+    }
+}
+
+// Each turn holds its line's keys; the presses and the switch come on the line's first turn only.
+TEST(ReplayScript, TurnInputsGivePressesOnceAndHeldKeysEveryTurn)
+{
+    const ScriptParse p = parseScript("2 up +t +altenter\n1 fire\n");
+    ASSERT_TRUE(p.ok);
+    const struct {
+        std::vector<int32_t> held, presses;
+        bool modeSwitch;
+    } expected[] = {{{up}, {keyT}, true}, {{up}, {}, false}, {{fire}, {}, false}};
+    ScriptCursor cursor;
+    for (int64_t turn = 1; turn <= 3; ++turn) {
+        TurnInput input;
+        input.presses = {keyC};   // what was there before is replaced
+        ASSERT_TRUE(scriptTurnInput(p.script, turn, &cursor, &input)) << turn;
+        EXPECT_EQ(input.held, expected[turn - 1].held) << turn;
+        EXPECT_EQ(input.presses, expected[turn - 1].presses) << turn;
+        EXPECT_EQ(input.modeSwitch, expected[turn - 1].modeSwitch) << turn;
+    }
+    TurnInput past;
+    EXPECT_FALSE(scriptTurnInput(p.script, 4, &cursor, &past));
 }
 
 }   // namespace
@@ -130,9 +184,9 @@ TEST(ReplayScript, WrittenLinesReadBackAsTheSameInput)
 {
     ScriptLine everything;
     everything.turns = 12;
-    everything.held = {up, down, left, right, fire};
-    everything.presses = {keyT, esc, keyC, enter, keyG};
-    everything.modeSwitch = true;
+    everything.input.held = {up, down, left, right, fire};
+    everything.input.presses = {keyT, esc, keyC, enter, keyG};
+    everything.input.modeSwitch = true;
     ScriptLine quiet;
     quiet.turns = 2147483647;
     const struct {
@@ -147,11 +201,11 @@ TEST(ReplayScript, WrittenLinesReadBackAsTheSameInput)
         EXPECT_EQ(text, c.text);
         const ScriptParse back = parseScript(text);
         ASSERT_TRUE(back.ok) << back.error;
-        ASSERT_EQ(back.script.lines.size(), 1u);
-        EXPECT_EQ(back.script.lines[0].turns, c.line.turns);
-        EXPECT_EQ(back.script.lines[0].held, c.line.held);
-        EXPECT_EQ(back.script.lines[0].presses, c.line.presses);
-        EXPECT_EQ(back.script.lines[0].modeSwitch, c.line.modeSwitch);
+        ASSERT_EQ(back.script.size(), 1u);
+        EXPECT_EQ(back.script.line(0).turns, c.line.turns);
+        EXPECT_EQ(back.script.line(0).input.held, c.line.input.held);
+        EXPECT_EQ(back.script.line(0).input.presses, c.line.input.presses);
+        EXPECT_EQ(back.script.line(0).input.modeSwitch, c.line.input.modeSwitch);
     }
 }
 

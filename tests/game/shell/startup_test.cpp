@@ -162,32 +162,49 @@ TEST_F(Startup, SoundStopsAtTheFirstFailingStep)
     EXPECT_EQ(gameState.soundOn, 0);
 }
 
-// What each key does while the game runs and while it is over.
+// What each key does while the game runs and while it is over, and what
+// the platform is told to show of it.
 struct KeyCase {
     int32_t code;
     bool over;
     int32_t collision, god, detail;
     bool restarted;
+    const char* announced;   // the setting's line on the overlay, or none
 };
 
 TEST_F(Startup, KeyCommandsInBothGameStates)
 {
     const KeyCase cases[] = {
-        {'c', false, 0, 0, 2, false}, {'g', false, 1, 1, 2, false}, {'t', false, 1, 0, 4, false},
-        {'C', false, 1, 0, 2, false}, {'x', false, 1, 0, 2, false}, {13, false, 1, 0, 2, false},
-        {'c', true, 1, 0, 2, false},  {'g', true, 1, 0, 2, false},  {'t', true, 1, 0, 2, false},
-        {13, true, 1, 0, 2, true},
+        {'c', false, 0, 0, 2, false, "Wall collision off"},
+        {'g', false, 1, 1, 2, false, "God mode on"},
+        {'t', false, 1, 0, 4, false, "Detail 4"},
+        {'C', false, 1, 0, 2, false, nullptr},
+        {'x', false, 1, 0, 2, false, nullptr},
+        {13, false, 1, 0, 2, false, nullptr},
+        {'c', true, 1, 0, 2, false, nullptr},
+        {'g', true, 1, 0, 2, false, nullptr},
+        {'t', true, 1, 0, 2, false, nullptr},
+        {13, true, 1, 0, 2, true, nullptr},
     };
     for (const KeyCase& c : cases) {
         ASSERT_EQ(fixture::startGame(), -1);
         gameState.detailLevel = 2;
         if (c.over)
             player.life = 0;
+        headless::clearCallLog();
         onKeyDown(InputEvent{static_cast<uint32_t>(c.code)});
         EXPECT_EQ(gameState.wallCollision, c.collision) << c.code << " over " << c.over;
         EXPECT_EQ(gameState.godMode, c.god) << c.code << " over " << c.over;
         EXPECT_EQ(gameState.detailLevel, c.detail) << c.code << " over " << c.over;
         EXPECT_EQ(player.life == 100, !c.over || c.restarted) << c.code << " over " << c.over;
+        const Calls& log = headless::callLog();
+        const auto said = std::count_if(log.begin(), log.end(), [](const std::string& call) {
+            return call.rfind("announceSetting(", 0) == 0;
+        });
+        if (c.announced == nullptr)
+            EXPECT_EQ(said, 0) << c.code << " over " << c.over;
+        else
+            EXPECT_EQ(log, Calls{std::string("announceSetting(") + c.announced + ")"}) << c.code;
         releaseWorld();
     }
 }
@@ -213,7 +230,7 @@ TEST_F(Startup, ModeSwitchRestartsTheGame)
 {
     ASSERT_EQ(fixture::startGame(), -1);
     player.life = 40;
-    headless::TurnInput input;
+    TurnInput input;
     input.modeSwitch = true;
     headless::runTurn(input);
     EXPECT_TRUE(headless::windowed());

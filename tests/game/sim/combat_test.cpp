@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keytable.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
 #include "simworld.h"
@@ -113,6 +114,48 @@ TEST_F(CombatTest, SightAcrossWholeLevelsAsTheNestedWalk)
     }
 }
 
+// A crowd's sight counted in one frame, robot by robot as its own walk finds
+// it: more robots than the sight takes at once, on both shipped levels.
+TEST_F(CombatTest, SightOfACrowdAsEachRobotsOwnWalk)
+{
+    for (const char* path :
+         {SKELETON_DATA_DIR "/test.bsp", SKELETON_SOURCE_DIR "/tests/fixtures/classic/test.bsp"}) {
+        std::FILE* file = std::fopen(path, "r");
+        ASSERT_NE(file, nullptr) << path;
+        BspNode* root = nullptr;
+        std::string error;
+        ASSERT_TRUE(readBspStream(file, "test.bsp", &root, &error)) << error;
+        std::fclose(file);
+        gameState.bspRoot = root;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> x(-400, 1700), y(-100, 900);
+        std::vector<Robot*> crowd;
+        for (int32_t i = 0; i < 150; ++i)
+            crowd.push_back(addRobot(x(random), y(random)));
+        int32_t inSight = 0;
+        for (int32_t round = 0; round < 200; ++round) {
+            player.x = x(random);
+            player.y = y(random);
+            for (Robot* robot : crowd) {
+                robot->x = x(random);
+                robot->y = y(random);
+                robot->sightCount = 0;
+            }
+            updateRobotSight();
+            for (Robot* robot : crowd) {
+                const int32_t expected =
+                    hasLineOfSight(root, {robot->x, robot->y}, {player.x - robot->x, player.y - robot->y});
+                ASSERT_EQ(robot->sightCount, expected) << path << " round " << round;
+                inSight += expected;
+            }
+        }
+        EXPECT_GT(inSight, 1000) << path;
+        EXPECT_LT(inSight, 29000) << path;
+        gameState.bspRoot = nullptr;
+        freeBspTree(root);
+    }
+}
+
 // A chain of crossed lines deeper than any level the reader takes: every
 // wall misses the sight line, the blocking wall waits at the very end.
 TEST_F(CombatTest, SightThroughATreeDeeperThanTheReaderTakes)
@@ -143,9 +186,21 @@ TEST_F(CombatTest, SightThroughATreeDeeperThanTheReaderTakes)
     const Point2 target = {1000, 0};
     const Point2 direction = {-1001, 0};
     EXPECT_EQ(hasLineOfSight(&chain[0], target, direction), 0);
+    // A crowd at the target, one beside it that the blocking wall misses.
+    gameState.bspRoot = &chain[0];
+    std::vector<Robot*> crowd;
+    for (int32_t i = 0; i < 70; ++i)
+        crowd.push_back(addRobot(1000, i == 69 ? 20 : 0));
+    updateRobotSight();
+    for (Robot* robot : crowd)
+        EXPECT_EQ(robot->sightCount, robot->y == 0 ? 0 : 1);
     for (int32_t i = 0; i < depth; ++i)
         chain[i].back = nullptr;
     EXPECT_EQ(hasLineOfSight(&chain[0], target, direction), 1);
+    updateRobotSight();
+    for (Robot* robot : crowd)
+        EXPECT_EQ(robot->sightCount, robot->y == 0 ? 1 : 2);
+    gameState.bspRoot = nullptr;
 }
 
 // ---- Sight over frames ----

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "sim/motion.h"
 #include "simworld.h"
 #include "support/casename.h"

@@ -137,8 +137,9 @@ TEST_F(SdlFramework, KeyPressesWithoutRepeatsAndAltEnterSwitchesToAWindow)
     pushKey(SDL_SCANCODE_KP_ENTER);
     pushKey(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(runLoop(), 0);
+    // The turn's mode switch comes before its presses, as in a replay.
     const std::vector<std::string> expected = {
-        "key 99", "key 84", "mode 1,0 window", "key 13", "key 27", "update", "draw",
+        "mode 1,0 window", "key 99", "key 84", "key 13", "key 27", "update", "draw",
     };
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(sdlWindow(), nullptr);   // the display is restored after the loop
@@ -212,8 +213,8 @@ TEST_F(SdlFramework, WindowFocusChangesActivateInsteadOfSuspending)
 
 // The colour on screen at the frame's pixel (x, y), read back from what the
 // display path drew: the window's surface (drawn in software, as on SDL's
-// dummy driver) or the renderer's output. Either centres the frame at an
-// integer scale.
+// dummy driver) or the renderer's output; with --integer-scale, either
+// centres the frame at an integer scale.
 uint32_t shownPixel(int32_t x, int32_t y)
 {
     if (SDL_Surface* surface = sdlWindowSurface()) {
@@ -274,6 +275,8 @@ void drawPattern()
 
 TEST_F(SdlFramework, FrameIsShownThroughThePaletteAfterATargetReset)
 {
+    const char* const words[] = {"--integer-scale"};
+    readDisplayWords(1, words);
     setMode(0);
     setDrawHandler(drawPattern);
     pushEvent(SDL_RENDER_TARGETS_RESET);   // the texture is made anew
@@ -283,6 +286,64 @@ TEST_F(SdlFramework, FrameIsShownThroughThePaletteAfterATargetReset)
     EXPECT_EQ(runLoop(), 0);
     const std::vector<uint32_t> expected = {0xffff0000u, 0xff0a141eu, 0xffff0000u, 0xffff0000u, 0xff0a141eu};
     EXPECT_EQ(shownPixels, expected);
+    readDisplayWords(0, nullptr);
+}
+
+// Without --integer-scale the frame fills the screen by the sharp fit: a
+// frame of two halves shows two flat halves, with at most one column
+// between them of the two mixed, on the dummy driver's 1024x768.
+std::vector<uint32_t> shownRow;   // the middle row of the window, as 0xRRGGBB
+int32_t shownHeight = 0;
+
+void drawHalves()
+{
+    uint8_t palette[256 * 4] = {};
+    palette[1 * 4 + 2] = 200;   // red
+    palette[2 * 4 + 1] = 100;   // green
+    storePalette(palette, 256, 0);
+    applyPalette(256, 0, 1);
+    lockFrame();
+    for (int32_t y = 0; y < 480; ++y)
+        for (int32_t x = 0; x < 640; ++x)
+            (*drawTarget)->pixels[y * (*drawTarget)->bytesPerLine + x] = x < 321 ? 1 : 2;
+    unlockFrame();
+    showFrame(0);
+    SDL_Surface* surface = sdlWindowSurface();
+    shownRow.clear();
+    shownHeight = surface != nullptr ? surface->h : 0;
+    for (int32_t x = 0; surface != nullptr && x < surface->w; ++x) {
+        uint32_t raw = 0;
+        std::memcpy(
+            &raw, static_cast<const uint8_t*>(surface->pixels) + surface->h / 2 * surface->pitch + x * 4, 4);
+        uint8_t r = 0, g = 0, b = 0;
+        SDL_GetRGB(raw, surface->format, &r, &g, &b);
+        shownRow.push_back(uint32_t{r} << 16 | uint32_t{g} << 8 | b);
+    }
+    endLoop();
+}
+
+TEST_F(SdlFramework, FrameFillsTheScreenByTheSharpFit)
+{
+    readDisplayWords(0, nullptr);
+    setMode(0);
+    setDrawHandler(drawHalves);
+    EXPECT_EQ(runLoop(), 0);
+    const auto width = static_cast<int32_t>(shownRow.size());
+    ASSERT_EQ(width * 3, shownHeight * 4) << "a 4:3 dummy screen";
+    int32_t red = 0, mixed = 0, green = 0;
+    for (const uint32_t pixel : shownRow) {
+        if (pixel == 0xc80000u) {
+            EXPECT_EQ(mixed + green, 0) << "red after the edge";
+            ++red;
+        } else if (pixel == 0x006400u) {
+            ++green;
+        } else {
+            EXPECT_EQ(green, 0) << "mixed after green";
+            ++mixed;
+        }
+    }
+    EXPECT_LE(mixed, 1);
+    EXPECT_NEAR(red, width * 321 / 640, 1);
 }
 
 // Runs in a freshly started copy of the test program, so that no SDL state

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/common/softkit.h"
@@ -81,6 +82,26 @@ TEST(PicturesFolder, UserDirsThenEnvironmentThenPictures)
     environment.configHome = "elsewhere";
     EXPECT_EQ(picturesFolder(environment), home.path + "/Fotos");
     EXPECT_EQ(picturesFolder(PicturesEnvironment{"", "", "/x"}), "");   // no home
+}
+
+// A FIFO in the file's place would hold the game's only thread in the open
+// (Esc would no longer work): anything but a regular file is passed over at
+// once, as a missing one is.
+TEST(PicturesFolder, SpecialFilesInPlaceOfUserDirsArePassedOver)
+{
+    const std::vector<std::pair<const char*, void (*)(const std::string&)>> specials = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+        {"a directory", [](const std::string& p) { fs::create_directory(p); }},
+        {"a device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }},
+    };
+    for (const auto& [what, make] : specials) {
+        TempHome home;
+        fs::create_directories(home.path + "/.config");
+        make(home.path + "/.config/user-dirs.dirs");
+        EXPECT_EQ(picturesFolder(PicturesEnvironment{home.path, "", "/from/environment"}),
+                  "/from/environment")
+            << what;
+    }
 }
 
 TEST(ScreenshotName, DateTimeAndCounter)

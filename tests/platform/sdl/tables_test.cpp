@@ -25,19 +25,21 @@ TEST(SdlKeys, ScancodesGiveSetOneCodes)
         EXPECT_EQ(set1ScanCode(c.sdl), c.set1) << SDL_GetScancodeName(c.sdl);
 }
 
-TEST(SdlKeys, HeldKeysReadBothClusters)
+TEST(SdlKeys, HeldKeysReadBothClustersOnce)
 {
     std::vector<uint8_t> state(SDL_NUM_SCANCODES, 0);
-    EXPECT_EQ(set1KeyHeld(state.data(), SDL_NUM_SCANCODES, 72), 0);
+    std::vector<int32_t> held{99};
+    heldScanCodes(state.data(), SDL_NUM_SCANCODES, &held);
+    EXPECT_TRUE(held.empty());
     state[SDL_SCANCODE_KP_8] = 1;
-    EXPECT_EQ(set1KeyHeld(state.data(), SDL_NUM_SCANCODES, 72), 1);
-    EXPECT_EQ(set1KeyHeld(state.data(), SDL_NUM_SCANCODES, 80), 0);
-    state[SDL_SCANCODE_KP_8] = 0;
+    state[SDL_SCANCODE_UP] = 1;
     state[SDL_SCANCODE_SPACE] = 1;
-    EXPECT_EQ(set1KeyHeld(state.data(), SDL_NUM_SCANCODES, 57), 1);
-    EXPECT_EQ(set1KeyHeld(state.data(), SDL_NUM_SCANCODES, 0), 0);
-    EXPECT_EQ(set1KeyHeld(state.data(), SDL_SCANCODE_SPACE, 57), 0);   // beyond the state array
-    EXPECT_EQ(set1KeyHeld(nullptr, 0, 57), 0);
+    heldScanCodes(state.data(), SDL_NUM_SCANCODES, &held);
+    EXPECT_EQ(held, (std::vector<int32_t>{57, 72}));
+    heldScanCodes(state.data(), SDL_SCANCODE_UP, &held);   // both arrow keys beyond the state array
+    EXPECT_EQ(held, (std::vector<int32_t>{57}));
+    heldScanCodes(nullptr, 0, &held);
+    EXPECT_TRUE(held.empty());
 }
 
 TEST(SdlKeys, KeyPressesGiveCharacterCodes)

@@ -10,7 +10,10 @@ for tool in desktop-file-validate appstreamcli; do
 done
 status=0
 desktop-file-validate "$dir/$id.desktop" || { echo "FAILED: desktop-file-validate"; status=1; }
-appstreamcli validate --no-net --pedantic "$dir/$id.metainfo.xml" || { echo "FAILED: appstreamcli validate"; status=1; }
+# With the network checks: an address in the metainfo must be one that answers.
+appstreamcli validate --pedantic "$dir/$id.metainfo.xml" || { echo "FAILED: appstreamcli validate"; status=1; }
+grep -qx "Name=Skeleton" "$dir/$id.desktop" || { echo "FAILED: the menu does not name the game Skeleton"; status=1; }
+grep -q "<name>Skeleton</name>" "$dir/$id.metainfo.xml" || { echo "FAILED: the metainfo does not name the game Skeleton"; status=1; }
 grep -qx "Icon=$id" "$dir/$id.desktop" || { echo "FAILED: the desktop entry's icon is not $id"; status=1; }
 grep -qx "Exec=skeleton" "$dir/$id.desktop" || { echo "FAILED: the desktop entry does not start the launcher"; status=1; }
 grep -qx "Categories=Game;ActionGame;" "$dir/$id.desktop" || { echo "FAILED: categories"; status=1; }

@@ -1,11 +1,13 @@
 #!/bin/bash
-# The Debian package: cpack builds it from the build folder, lintian finds
-# no error and no warning that is not overridden with its reason, and it
-# holds the installed layout.
+# The quick local package: cpack builds it from the build folder, lintian
+# finds no error and no warning that is not overridden with its reason, it
+# holds the installed layout and the CMake install's files, and the
+# installed-package tests pass on it.
 # Usage: package_test.sh BUILD_DIR WORK_DIR      Exit code 77: lintian or dpkg-shlibdeps missing.
 set -u
 build=$1
 work=$2
+source "$(dirname "$0")/package_lib.sh"
 for tool in lintian dpkg-shlibdeps; do
     command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -16,19 +18,16 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2
 deb=$(ls "$work"/skeleton_*.deb)
 echo "package: $deb, $(stat -c %s "$deb") bytes"
 status=0
-
-# lintian refuses to judge as root only with a warning on stderr; its tags go to stdout.
-lintian --fail-on error,warning --display-level ">=info" --pedantic --color never "$deb" >"$work/lintian.txt" 2>/dev/null ||
-    { echo "FAILED: lintian"; status=1; }
-sed 's/^/lintian: /' "$work/lintian.txt"
+package_lintian "$deb" "$work/lintian.txt" || status=1
 
 dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents.txt"
 for path in /usr/games/skeleton /usr/games/skeleton-replay /usr/games/skeleton-bspc /usr/games/skeleton-rings /usr/games/skeleton-demo \
             /usr/lib/games/skeleton/skeleton /usr/share/games/skeleton/test.bsp /usr/share/games/skeleton/gegner.dat \
             /usr/share/games/skeleton/wall.bmp /usr/share/games/skeleton/Cour14.fnt \
             /usr/share/games/skeleton/laugh1.pcm /usr/share/games/skeleton/explosi1.pcm \
+            /usr/share/games/skeleton/levels/bastion/test.bsp /usr/share/games/skeleton/levels/intro/gegner.dat \
             /usr/share/man/man6/skeleton.6.gz /usr/share/man/man6/skeleton-demo.6.gz /usr/share/doc/skeleton/copyright \
-            /usr/share/applications/org.skeletongame.skeleton.desktop \
+            /usr/share/doc/skeleton/changelog.gz /usr/share/applications/org.skeletongame.skeleton.desktop \
             /usr/share/metainfo/org.skeletongame.skeleton.metainfo.xml \
             /usr/share/icons/hicolor/48x48/apps/org.skeletongame.skeleton.png; do
     grep -qxF "$path" "$work/contents.txt" || { echo "FAILED: the package lacks $path"; status=1; }
@@ -40,4 +39,7 @@ if grep -E 'skeleton-(texgen|soundgen|fontgen|icongen|bench|soak)$' "$work/conte
 fi
 dpkg-deb --field "$deb" Section | grep -qx games || { echo "FAILED: section is not games"; status=1; }
 dpkg-deb --field "$deb" Depends | grep -q libsdl2 || { echo "FAILED: no SDL2 in Depends"; status=1; }
+
+package_staged "$build" "$work/stage" || exit 1
+package_check_unpacked "$deb" "$work/root" "$work/stage" cpack || status=1
 exit $status

@@ -9,6 +9,7 @@
 
 #include "gamefolder.h"
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "records/state.h"
 #include "shell/game.h"
 #include "support/casename.h"
@@ -200,7 +201,7 @@ protected:
         const char* const words[] = {"skeleton"};
         ASSERT_EQ(startUp(1, words), -1);
         for (int32_t turn = 0; turn < turns; ++turn)
-            headless::runTurn(headless::TurnInput{{}, {72}});
+            headless::runTurn(TurnInput{{}, {keyUp}});
     }
 };
 

@@ -65,6 +65,6 @@ void startGameAndPlay()
     if (early >= 0)
         std::exit(early);
     for (int32_t turn = 0; turn < 5; ++turn)
-        headless::runTurn(headless::TurnInput{});
+        headless::runTurn(TurnInput{});
     std::exit(0);
 }

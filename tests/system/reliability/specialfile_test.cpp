@@ -15,6 +15,7 @@
 #include "gamefolder.h"
 #include "platform/common/samplefile.h"
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "records/state.h"
 #include "shell/game.h"
 #include "support/casename.h"
@@ -142,7 +143,7 @@ TEST_P(SampleRefused, GamePlaysSilentAndSaysSoOnce)
     const char* const words[] = {"skeleton"};
     ASSERT_EQ(startUp(1, words), -1);
     for (int32_t turn = 0; turn < 30; ++turn)
-        headless::runTurn(headless::TurnInput{{}, {72, 57}});   // walk and fire
+        headless::runTurn(TurnInput{{}, {keyUp, keySpace}});   // walk and fire
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string(c.says) + "; the game plays without sound\n");
     EXPECT_EQ(gameState.soundOn, 0);

@@ -8,8 +8,10 @@
 
 #include "bot.h"
 #include "plan.h"
+#include "platform/keytable.h"
 #include "records/state.h"
 #include "rings.h"
+#include "script/script.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
 #include "support/fixture.h"
@@ -198,7 +200,10 @@ TEST_F(BotTest, GodModeKeepsLife)
     const BotResult r = playGame(options);
     EXPECT_TRUE(r.won);
     EXPECT_EQ(r.life, 100);
-    EXPECT_EQ(r.script.rfind("1 +g", 0), 0u) << r.script.substr(0, 40);
+    const ScriptParse script = parseScript(r.script);
+    ASSERT_TRUE(script.ok) << script.error;
+    EXPECT_EQ(r.script.substr(0, 2), "1 ") << r.script.substr(0, 40);   // g on the first turn alone
+    EXPECT_EQ(script.script.line(0).input.presses, std::vector<int32_t>{keyG}) << r.script.substr(0, 40);
 }
 
 }   // namespace

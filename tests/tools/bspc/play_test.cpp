@@ -8,6 +8,7 @@
 
 #include "levelcheck.h"
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "records/state.h"
 #include "records/view.h"
 #include "sim/combat.h"

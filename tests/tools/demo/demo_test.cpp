@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "recorder.h"
 #include "records/state.h"
 #include "script/script.h"
@@ -25,8 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t up = 72, left = 75, fire = 57;
-constexpr int32_t keyC = 99, keyT = 116;
+constexpr int32_t up = keyUp, left = keyLeft, fire = keySpace;
 
 std::string readText(const fs::path& path)
 {
@@ -55,31 +55,24 @@ constexpr int32_t ignoredPresses[] = {'x', 'C', 0};
 
 struct Keyboard {
     Script script;
-    size_t cursor = 0;
-    int64_t firstTurn = 1;
+    ScriptCursor cursor{};
     int32_t lastTurn = 0;   // the last turn fed
 };
 
 Keyboard keyboard;
 
-bool pressKeys(int32_t turn, headless::TurnInput& input)
+bool pressKeys(int32_t turn, TurnInput& input)
 {
-    const ScriptLine* line = lineForTurn(keyboard.script, turn, &keyboard.cursor, &keyboard.firstTurn);
-    if (line == nullptr)
+    if (!scriptTurnInput(keyboard.script, turn, &keyboard.cursor, &input))
         return false;
     keyboard.lastTurn = turn;
-    input.held = line->held;
-    if (turn == keyboard.firstTurn) {
-        input.presses = line->presses;
-        input.modeSwitch = line->modeSwitch;
-    }
     if (turn % 97 == 0)
         input.presses.insert(input.presses.begin(), ignoredPresses[turn % 3]);
     return true;
 }
 
 // No input at all: the demo's playback brings its own keys.
-bool pressNothing(int32_t, headless::TurnInput&)
+bool pressNothing(int32_t, TurnInput&)
 {
     return true;
 }
@@ -99,11 +92,11 @@ protected:
     void SetUp() override { ASSERT_EQ(chdir(CLASSIC_LEVEL_DIR), 0); }
 
     // Runs a demo session on the headless platform, as the program does.
-    int32_t run(DemoSetup& setup, headless::TurnFeeder feeder, const std::string& trace)
+    int32_t run(DemoSetup& setup, TurnFeeder feeder, const std::string& trace)
     {
         startAsANewProcess();
         headless::reset();
-        headless::setTurnFeeder(std::move(feeder));
+        setTurnFeeder(std::move(feeder));
         setup.tracePath = trace;
         setup.trace = std::fopen(trace.c_str(), "w");
         EXPECT_NE(setup.trace, nullptr);
@@ -205,7 +198,7 @@ TEST_F(DemoSession, PlaybackEndsByItselfAfterTheLastTurn)
     EXPECT_EQ(readText(replayed), trace);
 }
 
-bool dieAtTurn200(int32_t turn, headless::TurnInput& input)
+bool dieAtTurn200(int32_t turn, TurnInput& input)
 {
     if (turn == 200)
         _exit(9);
@@ -221,7 +214,7 @@ void recordUntilDeath(const std::string& path)
         _exit(1);
     keyboard = Keyboard{parseScript("50 up\n1 +c\n150 left\n").script};
     headless::reset();
-    headless::setTurnFeeder(dieAtTurn200);
+    setTurnFeeder(dieAtTurn200);
     DemoSetup setup;
     setup.recording = &file;
     const char* const argv[] = {"skeleton", nullptr};
@@ -263,16 +256,16 @@ TEST(ScriptRecorder, RunsGrowInPlaceAndPressesStartALine)
     ScriptRecording recording;
     std::string error;
     ASSERT_TRUE(openRecording(&recording, path, "# header\n", &error)) << error;
-    ScriptLine walk;
+    TurnInput walk;
     walk.held = {up};
-    ScriptLine press = walk;
+    TurnInput press = walk;
     press.presses = {keyT};
-    ScriptLine none;
-    ScriptLine switchAndFire;
+    TurnInput none;
+    TurnInput switchAndFire;
     switchAndFire.held = {left, fire};
     switchAndFire.modeSwitch = true;
     switchAndFire.presses = {keyC};
-    std::vector<ScriptLine> turns;
+    std::vector<TurnInput> turns;
     turns.insert(turns.end(), 9, walk);   // 9 -> 10: the line grows a digit
     turns.push_back(press);
     turns.insert(turns.end(), 99, walk);   // joins the press's line: 100
@@ -302,7 +295,7 @@ TEST(ScriptRecorder, FailuresAreReportedOnce)
 
     // /dev/full takes the open and refuses every write.
     ASSERT_TRUE(openRecording(&recording, "/dev/full", "", &error)) << error;
-    ScriptLine turn;
+    TurnInput turn;
     EXPECT_FALSE(recordTurn(&recording, turn, &error));
     EXPECT_NE(error.find("/dev/full: cannot write the recording"), std::string::npos) << error;
     EXPECT_TRUE(recording.failed);

@@ -21,7 +21,8 @@ launcher=$usr/games/skeleton
 installed=$usr/share/games/skeleton
 [ -x "$launcher" ] || { echo "FAILED: no launcher at $launcher"; exit 1; }
 
-# The stand-in game: one line per fact, then its exit code is 5.
+# The stand-in game: one line per fact, then its exit code is 5; with
+# STAND_IN_PLAYS set it plays on (as the same process) until a signal ends it.
 cat >"$usr/lib/games/skeleton/skeleton" <<'GAME'
 #!/bin/bash
 echo "folder $PWD"
@@ -29,6 +30,7 @@ for word in "$@"; do echo "word $word"; done
 for file in test.bsp gegner.dat wall.bmp Cour14.fnt laugh1.pcm explosi1.pcm; do
     echo "file $file $(readlink -f "$file")"
 done
+[ -n "${STAND_IN_PLAYS:-}" ] && exec sleep 600
 exit 5
 GAME
 chmod +x "$usr/lib/games/skeleton/skeleton"
@@ -60,14 +62,27 @@ hasnt() { ! grep -qF -- "$2" <<<"$out" || fail "$1: '$2' should not be in:"$'\n'
 run default 5 /
 has default "folder $installed"
 has default "file wall.bmp $installed/wall.bmp"
+# The default level is the shipped level bastion, stored once.
+has default "file test.bsp $installed/levels/bastion/test.bsp"
+has default "file gegner.dat $installed/levels/bastion/gegner.dat"
+run installed-folder 5 / --data "$installed"
+has installed-folder "folder $installed"
 
-# Game options and words the launcher does not know pass unchanged, in order.
-run words 5 / -NoVGA "two words" --fullscreen -nodirectdraw
+# The game's own words pass unchanged, in order; after -- every word does.
+run words 5 / -NoVGA "two words" --window -nodirectdraw -- --data x
 has words "word -NoVGA"
 has words "word two words"
-has words "word --fullscreen"
-[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word -NoVGA|word two words|word --fullscreen|word -nodirectdraw|" ] ||
+[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word -NoVGA|word two words|word --window|word -nodirectdraw|word --data|word x|" ] ||
     fail "words: not in their order: $out"
+
+# An option of ours mistyped is not a game word: a usage error naming the nearest.
+for typo in "--levle intro|--levle|--level" "--fullscreen|--fullscreen|--level" "--dat=x|--dat|--data" \
+           "--integer-scales|--integer-scales|--integer-scale"; do
+    IFS='|' read -r words shown nearest <<<"$typo"
+    read -ra words <<<"$words"
+    run "typo $shown" 64 / "${words[@]}"
+    has "typo $shown" "skeleton: unknown option $shown; the nearest known one is $nearest"
+done
 
 # --data with only the level's files: the level from DIR, the rest from the
 # installed folder, in a folder of links that is gone afterwards.
@@ -125,8 +140,31 @@ for bad in "--data" "--level" "--data= " "--level ../../../etc" "--level nosuch"
     [ "$(sed -n 2p <<<"$out" | cut -c1-15)" = "usage: skeleton" ] || fail "usage $bad: no usage after the message: $out"
     hasnt "usage $bad" "folder "
 done
-run unreadable 66 / --data "$work/nowhere"
-has unreadable "skeleton: $work/nowhere: cannot read the data folder"
+# The data folder as the user named it, and what is wrong with it.
+mkfifo "$work/fifo"
+: >"$work/plain"
+mkdir -p "$work/piped"
+cp "$mine/gegner.dat" "$work/piped/"
+mkfifo "$work/piped/test.bsp"
+mkdir -p "$work/here/mine" "$work/elsewhere/mine" "$work/here/-"
+cp "$mine"/* "$work/here/mine/"
+cp "$mine"/* "$work/here/-/"
+cases=(
+    # name|code|folder|CDPATH|words|line the output must have
+    "no-folder|66|$work|-|--data nowhere|skeleton: nowhere: no such data folder"
+    "not-a-folder|66|$work|-|--data plain|skeleton: plain: not a folder but a file"
+    "fifo-folder|66|$work|-|--data fifo|skeleton: fifo: not a folder but a FIFO"
+    "fifo-level|1|$work|-|--data piped|skeleton: $work/piped/test.bsp is a FIFO, not a regular file"
+    "cdpath|5|$work/here|$work/elsewhere|--data mine|file test.bsp $work/here/mine/test.bsp"
+    "dash-folder|5|$work/here|-|--data -|file test.bsp $work/here/-/test.bsp"
+)
+for row in "${cases[@]}"; do
+    IFS='|' read -r name code folder cdpath words line <<<"$row"
+    [ "$cdpath" = - ] || env=(CDPATH=$cdpath)
+    read -ra words <<<"$words"
+    run "$name" "$code" "$folder" "${words[@]}"
+    has "$name" "$line"
+done
 
 # --record and --play run the demo program in the level's folder, with the
 # recording's path made absolute; without the demo program they say so.
@@ -144,6 +182,35 @@ run record-trace 5 "$work" --record take.txt --trace=live.jsonl
 run play 5 / --play /tmp/take.txt --data "$mine"
 [ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word /tmp/take.txt|" ] || fail "play: $out"
 has play "file test.bsp $mine/test.bsp"
+run play-stdin 5 "$work" --play -
+[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word -|" ] || fail "play-stdin: $out"
+
+# The game replaces the launcher: a signal to it, or to its whole group (a
+# closed terminal, timeout), ends the game, and the folder of borrowed
+# files goes with it, in TMPDIR absolute or relative. Each row: the signal,
+# sent to the launcher or its group, and TMPDIR.
+mkdir -p "$work/tmp" "$work/runs"
+endings=("TERM launcher $work/tmp" "TERM group $work/tmp" "HUP group $work/tmp" "HUP launcher tmp"
+         "INT group tmp")
+for ending in "${endings[@]}"; do
+    read -r signal target tmpdir <<<"$ending"
+    log=$work/runs/${signal}-${target}.log
+    (cd "$work" && STAND_IN_PLAYS=1 TMPDIR=$tmpdir exec setsid "$launcher" --data "$mine" >"$log" 2>&1) &
+    pid=$!
+    for _ in $(seq 100); do grep -q '^file explosi1' "$log" && break; sleep 0.1; done
+    played=$(sed -n 's/^folder //p' "$log")
+    [ -n "$played" ] && [ -e "$played" ] || fail "$ending: the game did not start: $(cat "$log")"
+    if [ "$target" = group ]; then kill -"$signal" -- -"$pid"; else kill -"$signal" "$pid"; fi
+    wait "$pid" 2>/dev/null
+    status=$?
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "$ending: exit status $status"
+    # Nothing of the group may live on (an ended process waiting to be reaped does not count).
+    alive() { ps -o stat= -g "$pid" | grep -qv '^Z'; }
+    for _ in $(seq 100); do alive || break; sleep 0.1; done
+    ! alive || fail "$ending: still running: $(ps -o pid,stat,args -g "$pid")"
+    for _ in $(seq 100); do [ -z "$(ls -A "$work/tmp")" ] && break; sleep 0.1; done
+    [ -z "$(ls -A "$work/tmp")" ] || fail "$ending: left in TMPDIR: $(ls -A "$work/tmp")"
+done
 
 run help 0 / --help
 has help "Options:"

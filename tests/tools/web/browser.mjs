@@ -141,3 +141,84 @@ export async function animationFrames(page, count) {
     requestAnimationFrame(next);
   }), count);
 }
+
+// Where the screenshots are kept to be looked at, when asked for.
+const shots = process.env.SKELETON_WEB_SHOTS;
+
+// The canvas as the page shows it, cut from a screenshot of the page at
+// the device's pixels (an element's screenshot rounds its box outwards).
+export async function pictureShot(page, label) {
+  const image = await page.screenshot({encoding: "base64"});
+  if (shots) {
+    mkdirSync(shots, {recursive: true});
+    writeFileSync(path.join(shots, `page-${label}.png`), Buffer.from(image, "base64"));
+  }
+  const box = await page.evaluate(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    const k = devicePixelRatio;
+    return {left: Math.round(r.left * k), top: Math.round(r.top * k), width: Math.round(r.width * k),
+            height: Math.round(r.height * k)};
+  });
+  return {image, box};
+}
+
+// Compares the canvas with the frame (a PNG of skeleton-replay's, base64) in
+// the page, where the browser decodes both. whole: every factor x factor
+// block is one texel's colour; else each pixel, sampled at its centre from
+// the frame magnified by the factor, lies between the texels of the two
+// magnified pixels around that point, within the filter's rounding. The
+// pixels of `skip` (a rectangle of the picture) are only counted when they
+// differ. Returns {differ: null or what differs, skippedDiffer}.
+export async function comparePicture(page, {image, box}, shotData, factor, {whole = false, skip = null} = {}) {
+  return page.evaluate(async (screenshotBase64, cut, shotBase64, k, exact, skipped) => {
+    const pixels = async (data, area = null) => {
+      const picture = new Image();
+      picture.src = `data:image/png;base64,${data}`;
+      await picture.decode();
+      const {left, top, width, height} = area || {left: 0, top: 0, width: picture.width, height: picture.height};
+      const c = new OffscreenCanvas(width, height).getContext("2d");
+      c.drawImage(picture, -left, -top);
+      return {width, height, data: c.getImageData(0, 0, width, height).data};
+    };
+    const big = await pixels(screenshotBase64, cut);
+    const frame = await pixels(shotBase64);
+    if (exact && (big.width !== frame.width * k || big.height !== frame.height * k))
+      return `screenshot ${big.width}x${big.height}, frame ${frame.width}x${frame.height} at ${k}`;
+    // The texels whose colours output pixel i of n may mix, along one axis.
+    const taps = (n, size) => Array.from({length: n}, (_, i) => {
+      if (exact) return [Math.floor(i / k), Math.floor(i / k)];
+      const p = (i + 0.5) * size * k / n - 0.5;
+      const a = Math.min(Math.max(Math.floor(p), 0), size * k - 1), b = Math.min(a + 1, size * k - 1);
+      return [Math.floor(a / k), Math.floor(b / k)];
+    });
+    const columns = taps(big.width, frame.width), rows = taps(big.height, frame.height);
+    const tolerance = exact ? 0 : 2;
+    let wrong = 0, first = null, skippedDiffer = 0;
+    for (let y = 0; y < big.height; ++y) {
+      for (let x = 0; x < big.width; ++x) {
+        const b = (y * big.width + x) * 4;
+        const inSkip = skipped && x >= skipped.left && x < skipped.left + skipped.width && y >= skipped.top &&
+          y < skipped.top + skipped.height;
+        for (let channel = 0; channel < 3; ++channel) {
+          let low = 255, high = 0;
+          for (const ty of rows[y]) for (const tx of columns[x]) {
+            const v = frame.data[(ty * frame.width + tx) * 4 + channel];
+            low = Math.min(low, v);
+            high = Math.max(high, v);
+          }
+          const v = big.data[b + channel];
+          if (v < low - tolerance || v > high + tolerance) {
+            if (inSkip) {
+              ++skippedDiffer;
+            } else {
+              if (!first) first = `(${x}, ${y}) channel ${channel} is ${v}, the texels around it ${low}..${high}`;
+              ++wrong;
+            }
+            break;
+          }
+        }
+      }
+    }
+    return {differ: wrong ? `${wrong} pixels differ; first ${first}` : null, skippedDiffer};
+  }, image, box, shotData, factor, whole, skip);
+}

@@ -4,12 +4,12 @@
 // go to a focused button, not to the game; on a touch screen the pad,
 // Fire, Enter and Pause drive the game's own keys.
 import assert from "node:assert/strict";
-import {readFileSync} from "node:fs";
+import {readFileSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
 import {KnownDevices} from "puppeteer-core";
-import {animationFrames, dropFiles, gameState, openPage, replay, root, scenes, settle, startSite,
-        waitFor} from "./browser.mjs";
+import {animationFrames, comparePicture, dropFiles, gameState, openPage, pictureShot, replay, root, scenes, settle,
+        startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -89,6 +89,52 @@ test("a replay paused and resumed gives skeleton-replay's trace, turn for turn",
     const trace = await page.evaluate(() => window.skeletonPage.trace);
     assert.equal(trace.length, expected.length);
     trace.forEach((line, i) => assert.equal(line, expected[i], `turn ${i + 1}`));
+  } finally {
+    await page.close();
+  }
+});
+
+test("the overlay: a replay's marker and \"Paused\" over the picture in its corner, never in the frame", async () => {
+  const script = "1 +g\n100000\n";   // god mode, then the robots patrol for half an hour
+  env.addScript("idle", script);
+  const page = await openPage(env, "?script=idle&ms-per-turn=16", {width: 1000, height: 700});
+  try {
+    await waitFor(page, () => window.skeletonPage.turns > 30 && window.skeletonPage.overlay, "the replay's marker");
+    await page.keyboard.press("p");
+    await waitFor(page, () => window.skeletonPage.paused, "the pause");
+    await animationFrames(page, 5);
+    const {turn, overlay, picture} = await page.evaluate(() => ({turn: window.skeletonPage.trace.length,
+      overlay: window.skeletonPage.overlay, picture: window.skeletonPage.picture()}));
+    const skip = {left: overlay.left, top: overlay.top, width: overlay.width * overlay.scale,
+                  height: overlay.height * overlay.scale};
+    assert.ok(skip.left < picture.width / 4 && skip.top > picture.height / 2, `bottom left: ${JSON.stringify(skip)}`);
+    assert.ok(skip.width < picture.width / 2 && skip.height < picture.height / 4, `small: ${JSON.stringify(skip)}`);
+    // The same turn from skeleton-replay: its shot is the game's frame, the hash in the trace the same.
+    const scriptPath = path.join(env.scratch, "idle.txt");
+    const shotPath = path.join(env.scratch, "idle.png");
+    const tracePath = path.join(env.scratch, "idle.jsonl");
+    writeFileSync(scriptPath, script);
+    await replay(["--data", "data", "--shot", `${turn}=${shotPath}`, "--trace", tracePath, scriptPath]);
+    const expected = readFileSync(tracePath, "utf8").split("\n")[turn - 1];
+    assert.equal(await page.evaluate((n) => window.skeletonPage.trace[n - 1], turn), expected);
+    const {differ, skippedDiffer} = await comparePicture(page, await pictureShot(page, "overlay-paused"),
+                                                         readFileSync(shotPath).toString("base64"), picture.factor,
+                                                         {skip});
+    assert.equal(differ, null, "outside the overlay the picture is the frame");
+    assert.ok(skippedDiffer > skip.width * skip.height / 10, `the overlay shows: ${skippedDiffer} pixels`);
+  } finally {
+    await page.close();
+  }
+});
+
+test("a setting's note shows over the picture and goes after two seconds", async () => {
+  const page = await openPage(env, "");
+  try {
+    await waitFor(page, () => window.skeletonPage.frames > 5, "the shipped level");
+    assert.equal(await page.evaluate(() => window.skeletonPage.overlay), null);
+    await page.keyboard.press("g");
+    await waitFor(page, () => window.skeletonPage.overlay !== null, "the note");
+    await waitFor(page, () => window.skeletonPage.overlay === null, "the note to go", 20000);
   } finally {
     await page.close();
   }

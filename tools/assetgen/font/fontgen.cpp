@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "toolfiles.h"
 #include "version.h"
 
 namespace {
+
+constexpr size_t maxSourceBytes = size_t{64} << 20;   // the outline font read, at most
 
 constexpr int32_t pixelsPerEm = 12;   // 12 px em: a 7 x 14 cell with DejaVu Sans Mono
 constexpr int32_t resolution = 96;    // dots per inch written to the header
@@ -248,28 +251,20 @@ std::vector<uint8_t> buildFnt(const std::vector<Cell>& cells, const CellMetrics&
     return out;
 }
 
-bool writeFile(const char* name, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(name, "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 bool writeGreyPng(const char* name, const std::vector<uint8_t>& grey, int32_t width, int32_t height)
 {
-    FILE* file = std::fopen(name, "wb");
-    if (file == nullptr)
+    Output out;
+    std::string error;
+    if (!openOutput(name, &out, &error))
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
+        discardOutput(&out);
         return false;
     }
-    png_init_io(png, file);
+    png_init_io(png, out.file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -278,15 +273,16 @@ bool writeGreyPng(const char* name, const std::vector<uint8_t>& grey, int32_t wi
         png_write_row(png, grey.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
+    return commitOutput(&out, &error);
 }
 
 // Draws every character of the written font, 32 to a line, as FreeType's
 // winfnt driver reads it back, scaled 4x with a grey grid between cells.
-bool writeSample(FT_Library library, const char* fntName, const char* pngName)
+bool writeSample(FT_Library library, const std::vector<uint8_t>& fnt, const char* fntName,
+                 const char* pngName)
 {
     FT_Face face = nullptr;
-    if (FT_New_Face(library, fntName, 0, &face) != 0) {
+    if (FT_New_Memory_Face(library, fnt.data(), static_cast<FT_Long>(fnt.size()), 0, &face) != 0) {
         std::fprintf(stderr, "skeleton-fontgen: FreeType cannot read %s\n", fntName);
         return false;
     }
@@ -331,9 +327,16 @@ bool writeSample(FT_Library library, const char* fntName, const char* pngName)
 
 int generate(const char* sourceName, const char* outName, const char* sampleName)
 {
+    std::string source, fault, error;
+    if (readInput(sourceName, maxSourceBytes, &source, &fault) != InputFault::none) {
+        std::fprintf(stderr, "skeleton-fontgen: cannot read the font %s: %s\n", sourceName, fault.c_str());
+        return exitNoInput;
+    }
     FT_Library library = nullptr;
     FT_Face face = nullptr;
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, sourceName, 0, &face) != 0 ||
+    if (FT_Init_FreeType(&library) != 0 ||
+        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(source.data()),
+                           static_cast<FT_Long>(source.size()), 0, &face) != 0 ||
         FT_Set_Pixel_Sizes(face, 0, pixelsPerEm) != 0) {
         std::fprintf(stderr, "skeleton-fontgen: cannot read the font %s\n", sourceName);
         return 1;
@@ -350,17 +353,27 @@ int generate(const char* sourceName, const char* outName, const char* sampleName
         std::fprintf(stderr, "skeleton-fontgen: the font is too large for the 2.0 format\n");
         return 1;
     }
-    if (!writeFile(outName, fnt)) {
-        std::fprintf(stderr, "skeleton-fontgen: cannot write %s\n", outName);
-        return 1;
+    if (!writeOutput(outName, std::string(fnt.begin(), fnt.end()), &error)) {
+        std::fprintf(stderr, "skeleton-fontgen: cannot write %s: %s\n", outName, error.c_str());
+        return exitCantCreate;
     }
     int status = 0;
-    if (sampleName != nullptr && !writeSample(library, outName, sampleName)) {
+    if (sampleName != nullptr && !writeSample(library, fnt, outName, sampleName)) {
         std::fprintf(stderr, "skeleton-fontgen: cannot write the sample %s\n", sampleName);
-        status = 1;
+        status = exitCantCreate;
     }
     FT_Done_FreeType(library);
     return status;
+}
+
+// Empty when the words name a source and an output none of which is
+// another; else what is wrong.
+std::string problemWith(const std::vector<const char*>& files, const std::string& sample)
+{
+    if (files.size() != 2)
+        return "give a source font and an output file";
+    const std::vector<NamedFile> outputs{{files[1], "the font"}, {sample, "the sample"}};
+    return findClash({{files[0], "the source font"}}, outputs);
 }
 
 }   // namespace
@@ -383,13 +396,14 @@ int main(int argc, char** argv)
             sample = argv[++k];
         else if (!arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "skeleton-fontgen: unknown option %s\n%s", arg.c_str(), usage);
-            return 64;
+            return exitUsage;
         } else
             files.push_back(argv[k]);
     }
-    if (files.size() != 2) {
-        std::fprintf(stderr, "skeleton-fontgen: give a source font and an output file\n%s", usage);
-        return 64;
+    const std::string problem = problemWith(files, sample != nullptr ? sample : "");
+    if (!problem.empty()) {
+        std::fprintf(stderr, "skeleton-fontgen: %s\n%s", problem.c_str(), usage);
+        return exitUsage;
     }
     return generate(files[0], files[1], sample);
 }

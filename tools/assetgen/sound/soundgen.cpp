@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "toolfiles.h"
 #include "version.h"
 
 namespace {
@@ -340,19 +341,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skeleton-soundgen: %s\n%s",
                      argc != 3 ? "give a sound and an output file" : "the sound is laugh or explosion",
                      usage);
-        return 64;
+        return exitUsage;
     }
     const bool laugh = std::strcmp(argv[1], "laugh") == 0;
     const std::vector<uint8_t> bytes = toUnsigned8(laugh ? makeLaugh() : makeExplosion());
-    std::FILE* file = std::fopen(argv[2], "wb");
-    if (!file) {
-        std::perror(argv[2]);
-        return 73;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::perror(argv[2]);
-        return 73;
+    std::string error;
+    if (!writeOutput(argv[2], std::string(bytes.begin(), bytes.end()), &error)) {
+        std::fprintf(stderr, "skeleton-soundgen: %s: cannot write: %s\n", argv[2], error.c_str());
+        return exitCantCreate;
     }
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "records/palette.h"
+#include "toolfiles.h"
 #include "version.h"
 
 namespace {
@@ -328,18 +329,13 @@ int main(int argc, char** argv)
     if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "skeleton-texgen: %s\n%s", argc != 2 ? "give one output file" : "unknown option",
                      usage);
-        return 64;
+        return exitUsage;
     }
     const std::vector<uint8_t> bytes = encodeBmp(makeWall());
-    std::FILE* file = std::fopen(argv[1], "wb");
-    if (!file) {
-        std::perror(argv[1]);
-        return 73;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written) {
-        std::perror(argv[1]);
-        return 73;
+    std::string error;
+    if (!writeOutput(argv[1], std::string(bytes.begin(), bytes.end()), &error)) {
+        std::fprintf(stderr, "skeleton-texgen: %s: cannot write: %s\n", argv[1], error.c_str());
+        return exitCantCreate;
     }
     return 0;
 }

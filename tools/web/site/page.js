@@ -33,6 +33,7 @@ const page = {
   timedemo: null,         // {turns, ms, fps, line} of the last run
   timedemos: [],          // every run's, with ?runs=N
   paused: false,
+  overlay: null,          // where the platform's overlay is in the picture, when it shows
   firstFrameMs: null,     // time from the page's start to its first frame
   frames: 0,
   strayFrames: 0,
@@ -319,7 +320,7 @@ function onExit(game, status) {
   if (game !== current || game.exited) return;
   game.exited = true;
   silence(game);
-  picture.setOverlay(null);
+  clearOverlay();
   showPaused(false);
   $("stop").hidden = true;
   page.exitCode = status;
@@ -352,7 +353,13 @@ function hooks(game) {
     leaveFullScreen,
     audioOpened,
     paused: mine(showPaused),
-    overlay: mine((image) => picture.setOverlay(image)),
+    // The platform's overlay: its panel, placed for a picture of the size the page gives.
+    putOverlay: mine((image) => {
+      picture.setOverlay(image);
+      page.overlay = image && {width: image.width, height: image.height, left: image.left, top: image.top,
+                               scale: image.scale};
+    }),
+    pictureSize: () => picture.shown(),
     scriptTotal: mine((turns) => { page.totalTurns = turns; }),
     progress: mine((turns) => {
       page.turns = turns;
@@ -380,8 +387,14 @@ function stop(game) {
   game.exited = true;
   game.cancelled = true;
   silence(game);
-  picture.setOverlay(null);
+  clearOverlay();
   showPaused(false);
+}
+
+// The overlay belongs to the game that runs; a game that has ended leaves the picture as its frame.
+function clearOverlay() {
+  picture.setOverlay(null);
+  page.overlay = null;
 }
 
 // The player stops a script that runs: a long timedemo, a replay.
