@@ -28,11 +28,13 @@ constexpr const char* usage =
     "  --no-callgrind   leave out the instruction counts\n"
     "  --no-scaling     leave out the tables of growing worlds\n"
     "  --wall-shot FILE save the full-screen wall frame as a PNG\n"
-    "  --only SECTION   one part of the table: steps, walls, crowds, fields, kernels, display, scaling\n"
+    "  --only SECTION   one part of the table: steps, walls, crowds, fields, kernels, display, scaling,\n"
+    "                   tools\n"
     "  --work DIR       make the game folders in DIR and keep them there (to profile a scene)\n"
     "  --help, --version\n";
 
-constexpr const char* sections[] = {"steps", "walls", "crowds", "fields", "kernels", "display", "scaling"};
+constexpr const char* sections[] = {"steps",   "walls",   "crowds",  "fields",
+                                    "kernels", "display", "scaling", "tools"};
 
 bool parseOptions(int argc, char** argv, Options& options)
 {
@@ -118,6 +120,8 @@ int main(int argc, char** argv)
         displaySection(options);
     if (options.scaling && wanted("scaling"))
         scalingSection(options, work);
+    if (wanted("tools"))
+        toolSection(options, work);
     std::error_code ignored;
     if (options.work.empty())
         fs::remove_all(work, ignored);

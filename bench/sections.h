@@ -28,6 +28,7 @@ void fieldSection(const Options& options, const std::filesystem::path& work);
 void kernelSection(const Options& options);
 void displaySection(const Options& options);
 void scalingSection(const Options& options, const std::filesystem::path& work);
+void toolSection(const Options& options, const std::filesystem::path& work);
 
 // The child's side of the scaling rows: one world measured in a process of
 // its own (`skeleton-bench --measure-world DIR KIND`).

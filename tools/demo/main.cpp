@@ -40,7 +40,12 @@ DESCRIPTION
     With --play, shows the script FILE in a window at 60 turns a second, with
     sound, as if its keys were pressed. Playback ends by itself after the
     script's last turn, or earlier on Esc. Other keys do not play; Alt+Enter
-    switches between the window and full screen without disturbing the show.
+    switches between the window and full screen without disturbing the show,
+    and P or Pause pauses it and goes on. A marker in the corner names the
+    script and tells the time played, the time in all and the progress.
+
+    In both, P or Pause pauses the game: no turn runs and none is recorded,
+    so a recording with pauses replays as one without.
 
     The game depends only on the keys of each turn, so a recording replays
     exactly: skeleton-replay --trace FILE.jsonl FILE gives the same trace as
@@ -83,12 +88,14 @@ SCRIPT FORMAT
 EXIT STATUS
     0   the game ended (Esc, the window closed) or the playback ran to its end
     1-4 the game's own fatal conditions, with its own messages
-    64  bad options, or a malformed line in the script to play (its number
-        is named)
-    66  the script to play or the data folder cannot be read
-    73  the recording or the trace cannot be written; a recording that stops
-        being written mid-game keeps every turn written before, and the game
-        plays on
+    64  bad options, a malformed line in the script to play (its number
+        is named), or a recording or trace that would overwrite the
+        script, a data file or each other
+    66  the script to play or the data folder cannot be read, or the
+        script is neither a regular file nor -
+    73  the recording or the trace cannot be written (a FIFO nobody reads
+        is refused, not waited on); a recording that stops being written
+        mid-game keeps every turn written before, and the game plays on
 
 EXAMPLES
     Record a game, replay it headless, watch it:
@@ -282,6 +289,7 @@ int main(int argc, char** argv)
     DemoSetup setup;
     ScriptRecording recording;
     setup.mode = o.play.empty() ? DemoMode::record : DemoMode::play;
+    setup.scriptName = o.play == "-" ? "" : o.play.substr(o.play.find_last_of('/') + 1);
     // Files are opened before entering the data folder, so their names
     // count from where the command started.
     if (const int failed = o.play.empty() ? 0 : loadPlayScript(o.play, &setup.script))

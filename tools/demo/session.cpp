@@ -11,6 +11,7 @@
 #include "platform/framework.h"
 #include "platform/input.h"
 #include "platform/keytable.h"
+#include "platform/overlay.h"
 #include "records/screen.h"
 #include "records/state.h"
 #include "script/gametrace.h"
@@ -107,6 +108,7 @@ bool playTurnInput(int32_t turn, TurnInput& input)
     shown.modeSwitch = input.modeSwitch;
     input = std::move(shown);
     session.quitting = session.quitting || pressesEsc(input.presses);
+    showPlayback(session.setup->scriptName.c_str(), turn, session.setup->script.totalTurns);
     return true;
 }
 
@@ -167,6 +169,8 @@ int32_t runDemo(DemoSetup& setup, int32_t argc, const char* const* argv)
         playInAWindow();
     }
     const int32_t result = runLoop();
+    if (play)
+        hidePlayback();
     setTurnFeeder(session.keyboard);
     releaseWorld();
     return session.outputFailed && result == 0 ? demoExitCantCreate : result;

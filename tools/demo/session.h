@@ -15,6 +15,7 @@ struct DemoSetup {
     DemoMode mode = DemoMode::record;
     ScriptRecording* recording = nullptr;   // record: open, with its header written
     Script script;                          // play: the script to show
+    std::string scriptName;                 // play: its name on the playback marker
     std::FILE* trace = nullptr;             // the trace of the game shown, or null
     std::string tracePath;
 };

@@ -113,11 +113,15 @@ EXIT STATUS
             ran out
         4   the draw-link pool ran out
         The sample files are not needed: a replay is silent.
-    64  bad options, or a malformed script line (its number is named);
-        nothing has run
-    66  SCRIPT or the data directory cannot be read
+    64  bad options, a malformed script line (its number is named), or
+        a trace or shot that would overwrite the script, a data file or
+        another output; nothing has run
+    66  SCRIPT or the data directory cannot be read, or SCRIPT is
+        neither a regular file nor -
     73  a trace or shot file cannot be written, or a shot's turn never
-        ran (the script or Esc ended the replay before it)
+        ran (the script or Esc ended the replay before it); outputs are
+        written under temporary names and renamed when whole, so a
+        failure leaves the old files as they were
 
 EXAMPLES
     Walk ahead for two seconds, turn, and take a picture of turn 150:

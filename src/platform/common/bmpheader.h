@@ -1,8 +1,10 @@
-// What both bitmap loaders check in a Windows BMP file's headers before
-// they allocate anything for it: little-endian fields, sizes within reason
-// and uncompressed pixels that the file really holds.
+// A Windows BMP file's headers: the file read at an offset, the
+// little-endian fields, and what the loader refuses in them before it
+// allocates anything (sizes beyond reason, a palette running into the
+// pixels, uncompressed pixels the file does not hold).
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 constexpr int64_t largestBitmapSide = 16384;   // wider or taller bitmaps are refused
@@ -10,13 +12,26 @@ constexpr int64_t largestBitmapSide = 16384;   // wider or taller bitmaps are re
 // would cost its full size in memory twice over.
 constexpr int64_t largestBitmapArea = int64_t{4096} * 4096;
 
+// The compressions a BMP names in its info header.
+constexpr uint32_t bmpPlain = 0, bmpRle8 = 1, bmpRle4 = 2, bmpBitFields = 3;
+
+// The start of the file: the file header, the info header and what may
+// follow it (bit-field masks), zeros past the end of the file.
+constexpr size_t bmpHeadBytes = 14 + 56;
+struct BmpHead {
+    uint8_t bytes[bmpHeadBytes] = {};
+    size_t got = 0;         // how many of them the file holds
+    int64_t fileSize = 0;   // the whole file's
+};
+
+// Up to `count` bytes from `offset` on; how many there were.
+size_t readBmpAt(std::FILE* file, int64_t offset, uint8_t* out, size_t count);
+BmpHead readBmpHead(std::FILE* file);
+
 uint32_t readBmp16(const uint8_t* p);
 uint32_t readBmp32(const uint8_t* p);
 
-// Why a bitmap of this size and depth is refused (height negative for rows
-// top first); empty when it is within reason.
-std::string bmpSizeFault(int64_t width, int64_t height, int32_t bitsPerPixel);
-
-// Whether uncompressed rows of this size, from `pixelOffset` on, fit in a
-// file of `fileSize` bytes.
-bool bmpPixelsFit(int64_t width, int64_t height, int32_t bitsPerPixel, int64_t pixelOffset, int64_t fileSize);
+// Why the headers make the file unreadable: "not a Windows BMP file" when
+// they are cut short or are none, else the fault they claim; empty when
+// the file may be decoded.
+std::string bmpHeaderFault(const BmpHead& head);

@@ -1,6 +1,6 @@
 // The game framework on SDL2: the window and its size, the frame shown (by
-// present.cpp), events to the game's handlers, full screen <-> window, suspend, message
-// boxes, held keys and the clock.
+// present.cpp), events to the game's handlers, full screen <-> window, pause,
+// suspend, message boxes, held keys and the clock.
 #include <SDL.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "platform/common/handlers.h"
 #include "platform/common/loopturn.h"
+#include "platform/common/pauseclock.h"
 #include "platform/common/softkit.h"
 #include "platform/exit.h"
 #include "platform/frame.h"
@@ -19,11 +20,13 @@
 #include "platform/sdl/barex11.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/keys.h"
+#include "platform/sdl/overlayview.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
 #include "platform/sdl/showwindow.h"
 #include "platform/sdl/shutdown.h"
+#include "platform/sdl/soundpause.h"
 #include "platform/sdl/windowicon.h"
 
 namespace {
@@ -36,6 +39,7 @@ constexpr int32_t modeError = 2;
 constexpr Uint32 maximiseGraceMs = 500;   // maximise events this soon after a switch are its echo
 constexpr Uint32 fitWindowMs = 2000;      // how long after a switch the window manager may add decorations
 constexpr Uint32 showWaitMs = 2000;       // how long the start waits for the window to be shown
+constexpr int64_t pausedWakeMs = 500;     // a paused game shows its picture again at least this often
 // Decorations assumed until the window manager tells them (it does not
 // while the window is full screen): a title bar and thin borders.
 constexpr int32_t guessedBorderWidth = 8;
@@ -60,12 +64,20 @@ struct Sdl {
     bool showing = false;    // the new window not shown yet: the loop asks on
     bool loopEnding = false;
     bool suspended = false;   // the suspend handler said not to wait
+    bool paused = false;      // P or Pause: no loop turn runs
+    PauseClock clock;         // the game's clock, which a pause holds
 };
 
 Sdl& sdl()
 {
     static Sdl s;
     return s;
+}
+
+int64_t realMs()
+{
+    const auto elapsed = std::chrono::steady_clock::now() - programStart;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
 }
 
 void setSdlError(int32_t code)
@@ -291,10 +303,67 @@ void confirmExit()
         s.loopEnding = true;
 }
 
-// A key press joins the next turn's presses; Alt+Enter asks for its mode switch.
+bool handleScreenEvent(const SDL_Event& event);
+void handleEvent(const SDL_Event& event);
+
+// --- Pause ----------------------------------------------------------------------
+
+// A pause holds the whole loop: no turn runs, so the robots, the frame
+// counter, the frame-rate count and the turn clock all wait; the game's
+// clock stands still, the sound is held, and the overlay says "Paused".
+void setPaused(bool paused)
+{
+    Sdl& s = sdl();
+    if (paused == s.paused)
+        return;
+    s.paused = paused;
+    sdlOverlay().paused = paused;
+    pauseAllSound(paused);
+    if (paused) {
+        pauseClock(s.clock, realMs());
+    } else {
+        resumeClock(s.clock, realMs());
+        restartPacing();   // the presents before the pause say nothing of the display now
+    }
+}
+
+// One round of the loop while paused: the last frame shown again with the
+// overlay, then asleep until an event, or until the overlay changes by
+// itself (a note running out).
+void holdPaused()
+{
+    Sdl& s = sdl();
+    if (s.current != nullptr)
+        presentFrame(*s.current, softKit().displayPalette, false, false);
+    const int64_t next = overlayNextChangeMs();
+    const int64_t wait =
+        next < 0 ? pausedWakeMs : std::clamp<int64_t>(next - overlayClockMs(), 1, pausedWakeMs);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) != 0)
+        handleEvent(event);
+}
+
+// --- Keys -------------------------------------------------------------------------
+
+bool pauseKey(const SDL_Keysym& key)
+{
+    return key.scancode == SDL_SCANCODE_PAUSE || key.sym == SDLK_p;
+}
+
+// While paused only Esc and Alt+Enter reach the game, and they end the
+// pause: the turn after it quits or switches, as at any other time.
+bool endsPause(const SDL_Keysym& key, bool altEnter)
+{
+    return key.scancode == SDL_SCANCODE_ESCAPE || altEnter;
+}
+
+// A key press joins the next turn's presses; Alt+Enter asks for its mode
+// switch. The screenshot and the pause keys are the platform's: the game
+// never sees them.
 void keyPressed(const SDL_KeyboardEvent& key)
 {
-    TurnInput& input = sdl().input;
+    Sdl& s = sdl();
+    TurnInput& input = s.input;
     if (key.repeat != 0)
         return;
     const SDL_Scancode scancode = key.keysym.scancode;
@@ -302,8 +371,18 @@ void keyPressed(const SDL_KeyboardEvent& key)
         takeScreenshot();   // a picture only: the game never sees the key
         return;
     }
+    if (pauseKey(key.keysym)) {
+        setPaused(!s.paused);
+        return;
+    }
     const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-    if (enter && (key.keysym.mod & KMOD_ALT) != 0) {
+    const bool altEnter = enter && (key.keysym.mod & KMOD_ALT) != 0;
+    if (s.paused) {
+        if (!endsPause(key.keysym, altEnter))
+            return;
+        setPaused(false);
+    }
+    if (altEnter) {
         input.modeSwitch = true;
         return;
     }
@@ -312,8 +391,6 @@ void keyPressed(const SDL_KeyboardEvent& key)
     const int32_t set1 = set1ScanCode(scancode);
     input.presses.push_back(character | set1 << 8);
 }
-
-bool handleScreenEvent(const SDL_Event& event);
 
 // The full-screen game lost the screen. With the handler's 1 the loop waits
 // here, asleep in SDL_WaitEvent, until the window has the focus again.
@@ -542,9 +619,8 @@ int32_t runLoop()
 {
     Sdl& s = sdl();
     s.loopEnding = false;
+    s.input = TurnInput{};
     while (!s.loopEnding) {
-        s.input.presses.clear();
-        s.input.modeSwitch = false;
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
             handleEvent(event);
@@ -552,15 +628,25 @@ int32_t runLoop()
             fitWindow();
             fillScreen();
         }
+        if (s.paused) {
+            holdPaused();   // the presses so far wait for the turn after the pause
+            continue;
+        }
         int keys = 0;
         const uint8_t* keyboard = SDL_GetKeyboardState(&keys);
         heldScanCodes(keyboard, keys, &s.input.held);
         if (!feedNextTurn(s.input))
             break;
         playTurn(s.input, !s.suspended, switchDisplay);
+        s.input.presses.clear();
+        s.input.modeSwitch = false;
         if (s.suspended)
             SDL_WaitEventTimeout(nullptr, 100);   // nothing to draw: sleep until an event
     }
+    // A game that ends paused stays silent to its end; the next loop starts unpaused.
+    s.paused = false;
+    sdlOverlay().paused = false;
+    resumeClock(s.clock, realMs());
     restoreDisplay();
     return 0;
 }
@@ -589,10 +675,10 @@ void abortWithMessage(const char* text)
     endProgram(exitFatal);
 }
 
+// Milliseconds since the start, less the time spent paused.
 int32_t millisecondClock()
 {
-    const auto elapsed = std::chrono::steady_clock::now() - programStart;
-    return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    return static_cast<int32_t>(gameClockMs(sdl().clock, realMs()));
 }
 
 void showFrame(int32_t waitForRetrace)

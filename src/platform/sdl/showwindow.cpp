@@ -35,7 +35,7 @@ void askToShowWindow(SDL_Window* window, bool fullScreen)
     Display* display = nullptr;
     Window xWindow = None;
     if (!x11Window(window, display, xWindow)) {
-        SDL_ShowWindow(window);   // other drivers show a window without such a wait
+        SDL_ShowWindow(window);   // Wayland, KMS and the others: SDL's own way
         return;
     }
     if (fullScreen)

@@ -13,6 +13,7 @@
 
 #include "platform/common/samplefile.h"
 #include "platform/common/soundchannels.h"
+#include "platform/sdl/soundpause.h"
 #include "platform/sound.h"
 
 namespace {
@@ -358,4 +359,14 @@ int32_t soundClose()
     s.blocks = blocks;
     s.table.lastPlay = lastPlay;   // play handles stay unique over the whole run
     return 1;
+}
+
+void pauseAllSound(bool paused)
+{
+    if (!sound().open)
+        return;
+    if (paused)
+        Mix_Pause(-1);
+    else
+        Mix_Resume(-1);
 }

@@ -12,6 +12,7 @@
 #include "platform/common/handlers.h"
 #include "platform/common/loopturn.h"
 #include "platform/common/overlay.h"
+#include "platform/common/pauseclock.h"
 #include "platform/common/softkit.h"
 #include "platform/exit.h"
 #include "platform/frame.h"
@@ -45,8 +46,7 @@ struct Web {
     bool switchTo = false;          // the mode the browser switched to, when it did
     bool suspended = false;
     bool paused = false;
-    double pausedSinceMs = 0;
-    double pausedMs = 0;   // the pauses before the one now, which the clock leaves out
+    PauseClock clock;   // the game's clock, which a pause holds, on the page's clock from startMs
     bool loopEnding = false;
     bool finished = false;
     bool frameShown = false;   // showFrame since the last present
@@ -284,23 +284,21 @@ void focusChanged(bool active)
     }
 }
 
-// While paused no turn runs and the clock stands still; the game goes on
-// exactly where it stood. Keys pressed meanwhile are not kept for later.
+// While paused no turn runs, the game's clock stands still and the sound is
+// held; the game goes on exactly where it stood.
 void setPaused(bool paused)
 {
     Web& w = state();
     if (w.finished || paused == w.paused)
         return;
-    const double now = emscripten_get_now();
+    const int64_t now = static_cast<int64_t>(emscripten_get_now() - w.startMs);
     w.paused = paused;
     overlay().paused = paused;
     if (paused) {
-        w.pausedSinceMs = now;
+        pauseClock(w.clock, now);
     } else {
-        w.pausedMs += now - w.pausedSinceMs;
+        resumeClock(w.clock, now);
         w.nextTurnMs = 0;
-        w.input.presses.clear();
-        w.clicks.clear();
     }
     pauseAudio(paused);
     pagePaused(paused ? 1 : 0);
@@ -440,8 +438,7 @@ int32_t millisecondClock()
     const Web& w = state();
     if (scripted() && !w.timedemo)
         return currentTurn() * w.msPerTurn;
-    const double now = w.paused ? w.pausedSinceMs : emscripten_get_now();
-    return static_cast<int32_t>(now - w.startMs - w.pausedMs);
+    return static_cast<int32_t>(gameClockMs(w.clock, static_cast<int64_t>(emscripten_get_now() - w.startMs)));
 }
 
 void showFrame(int32_t)

@@ -202,16 +202,28 @@ bool isPause(const EmscriptenKeyboardEvent& event)
     return false;
 }
 
+// While paused only Esc and Alt+Enter reach the game, and they end the
+// pause: the turn after it quits or switches, as at any other time.
+bool endsPause(const EmscriptenKeyboardEvent& event)
+{
+    return std::strcmp(event.code, "Escape") == 0 || (isEnter(event) && event.altKey != 0);
+}
+
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*)
 {
-    if (isEnter(*event) && event->altKey != 0) {
-        if (event->repeat == 0)
-            requestModeSwitch();   // the Enter of Alt+Enter reaches no handler
-        return EM_TRUE;
-    }
     if (isPause(*event)) {
         if (event->repeat == 0)
             setPaused(!paused());
+        return EM_TRUE;
+    }
+    if (paused()) {
+        if (!endsPause(*event) || event->repeat != 0)
+            return keepFromBrowser(*event) ? EM_TRUE : EM_FALSE;
+        setPaused(false);
+    }
+    if (isEnter(*event) && event->altKey != 0) {
+        if (event->repeat == 0)
+            requestModeSwitch();   // the Enter of Alt+Enter reaches no handler
         return EM_TRUE;
     }
     const int32_t scanCode = set1ScanCode(event->code);

@@ -151,6 +151,95 @@ TEST(LoadBitmapFile, TwentyFourBitKeepsTheFilesBytes)
     freeBitmap(bitmap);
 }
 
+// The decoding the desktop game has always had: narrow depths widened to
+// a byte, the OS/2 header, run-length coding with its moves, the deep
+// depths in their formats.
+TEST(LoadBitmapFile, DecodesEveryDepthAsTheDesktopAlwaysHas)
+{
+    std::vector<uint8_t> four = makeBmp(3, 1, 4, sixteenColours(), {{0x12, 0x30}});
+    std::vector<uint8_t> os2(26 + 256 * 3 + 4, 0);   // 1x1, 8 bits, a 3-byte palette
+    os2[0] = 'B', os2[1] = 'M';
+    put32(os2, 10, 26 + 256 * 3);
+    put32(os2, 14, 12);
+    put16(os2, 18, 1), put16(os2, 20, 1), put16(os2, 22, 1), put16(os2, 24, 8);
+    os2[26 + 7 * 3 + 2] = 0x99;   // red of entry 7
+    os2[26 + 256 * 3] = 7;
+    // Two 7s, a move of no columns and one row up, two 9s, the end.
+    std::vector<uint8_t> rle = makeBmp(4, 2, 8, {}, {{}, {}});
+    put32(rle, 30, 1);
+    rle.resize(54 + 256 * 4);
+    put32(rle, 10, 54 + 256 * 4);
+    for (const uint8_t byte : {2, 7, 0, 2, 0, 1, 2, 9, 0, 1})
+        rle.push_back(byte);
+    const std::vector<uint8_t> sixteen = makeBmp(1, 1, 16, {}, {{0x34, 0x12}});
+    const std::vector<uint8_t> clear32 = makeBmp(1, 1, 32, {}, {{1, 2, 3, 0}});
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        int32_t bitsPerPixel;
+        std::vector<uint8_t> firstBytes;   // of the top row, then of the next
+    } cases[] = {
+        {"4 bits", four, 8, {1, 2, 3}},
+        {"OS/2", os2, 8, {7}},
+        {"RLE8", rle, 8, {0, 0, 9, 9, 7, 7, 0, 0}},
+        {"16 bits, 5 of each colour", sixteen, 15, {0x34, 0x12}},
+        {"32 bits without alpha", clear32, 32, {1, 2, 3, 0xff}},
+    };
+    for (const auto& c : cases) {
+        const std::string path = writeTemp("depth.bmp", c.file);
+        Bitmap* bitmap = loadBitmapFile(path.c_str(), 1);
+        ASSERT_NE(bitmap, nullptr) << c.what << ": " << errorText(takeLastError());
+        EXPECT_EQ(bitmap->bitsPerPixel, c.bitsPerPixel) << c.what;
+        const size_t perRow = c.firstBytes.size() / static_cast<size_t>(bitmap->height);
+        for (size_t k = 0; k < c.firstBytes.size(); ++k)
+            EXPECT_EQ(bitmap->pixels[k / perRow * static_cast<size_t>(bitmap->bytesPerLine) + k % perRow],
+                      c.firstBytes[k])
+                << c.what << " byte " << k;
+        EXPECT_EQ(bitmap->hasPalette, c.bitsPerPixel == 8 ? 1 : 0) << c.what;
+        freeBitmap(bitmap);
+    }
+    Bitmap* withOs2Palette = loadBitmapFile(writeTemp("os2.bmp", os2).c_str(), 1);
+    ASSERT_NE(withOs2Palette, nullptr);
+    EXPECT_EQ(withOs2Palette->palette[7 * 4 + 2], 0x99);
+    freeBitmap(withOs2Palette);
+}
+
+// What the desktop game has always said of files its headers let through.
+TEST(LoadBitmapFile, RefusesUndecodableFilesWithTheDesktopsMessages)
+{
+    std::vector<uint8_t> outOfPalette = makeBmp(3, 1, 4, {0, 0}, {{0x13, 0x00}});
+    std::vector<uint8_t> shortInfo = makeBmp(5, 3, 8, std::vector<uint32_t>(256), indexRows());
+    put32(shortInfo, 14, 20);
+    std::vector<uint8_t> threeBits = makeBmp(8, 1, 3, std::vector<uint32_t>(8), {{0, 0, 0}});
+    std::vector<uint8_t> oddMasks = makeBmp(1, 1, 16, {}, {{0, 0}});
+    oddMasks.resize(70);
+    put32(oddMasks, 30, 3);
+    put32(oddMasks, 54, 0x1234);
+    std::vector<uint8_t> unended = makeBmp(4, 2, 8, {}, {{}, {}});
+    put32(unended, 30, 1);
+    unended.resize(54 + 256 * 4 + 2, 5);
+    put32(unended, 10, 54 + 256 * 4);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+        const char* message;
+    } cases[] = {
+        {"an index past the palette", outOfPalette,
+         "unreadable bitmap: A BMP image contains a pixel with a color out of the palette"},
+        {"a 20-byte info header", shortInfo, "unreadable bitmap: BMP file with bad dimensions (0x0)"},
+        {"3 bits per pixel", threeBits, "unreadable bitmap: 3-bpp BMP images are not supported"},
+        {"bit fields of no known format", oddMasks, "unreadable bitmap: Unknown pixel format"},
+        {"run-length pixels without their end", unended, "unreadable bitmap: Error reading from datastream"},
+    };
+    for (const auto& c : cases) {
+        takeLastError();
+        Bitmap* bitmap = loadBitmapFile(writeTemp("refused.bmp", c.file).c_str(), 1);
+        EXPECT_EQ(bitmap, nullptr) << c.what;
+        EXPECT_STREQ(errorText(takeLastError()), c.message) << c.what;
+        freeBitmap(bitmap);
+    }
+}
+
 TEST(LoadBitmapFile, MissingFileSaysCannotOpen)
 {
     takeLastError();

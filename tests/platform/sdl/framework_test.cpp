@@ -211,6 +211,44 @@ TEST_F(SdlFramework, WindowFocusChangesActivateInsteadOfSuspending)
     EXPECT_EQ(calls, expected);
 }
 
+// P pauses: no turn runs, however long, and the game's keys do not reach it
+// (only Esc and Alt+Enter, which end the pause); Pause ends it too. While
+// the loop waits, a timer's events are all that come: g, ignored, Pause,
+// then Esc, which the first turn after the pause delivers and which ends
+// it. Without the pause turns would have run all the while.
+TEST_F(SdlFramework, PauseHoldsTheLoopAndOnlyEscOrAltEnterReachTheGame)
+{
+    setMode(0);
+    pushKey(SDL_SCANCODE_P);
+    const SDL_TimerID timer = SDL_AddTimer(
+        200,
+        [](Uint32, void*) -> Uint32 {
+            pushKey(SDL_SCANCODE_G);
+            pushKey(SDL_SCANCODE_PAUSE);
+            pushKey(SDL_SCANCODE_P);        // paused again
+            pushKey(SDL_SCANCODE_G);        // ignored
+            pushKey(SDL_SCANCODE_ESCAPE);   // ends the pause and the game
+            return 0;
+        },
+        nullptr);
+    EXPECT_EQ(runLoop(), 0);
+    SDL_RemoveTimer(timer);
+    const std::vector<std::string> expected = {"key 27", "update", "draw"};
+    EXPECT_EQ(calls, expected);
+}
+
+TEST_F(SdlFramework, AltEnterEndsAPauseWithItsSwitch)
+{
+    setMode(0);
+    pushKey(SDL_SCANCODE_P);
+    pushKey(SDL_SCANCODE_T);
+    pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+    pushKey(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(runLoop(), 0);
+    const std::vector<std::string> expected = {"mode 1,0 window", "key 27", "update", "draw"};
+    EXPECT_EQ(calls, expected);
+}
+
 // The colour on screen at the frame's pixel (x, y), read back from what the
 // display path drew: the window's surface (drawn in software, as on SDL's
 // dummy driver) or the renderer's output; with --integer-scale, either

@@ -7,11 +7,13 @@
 // rounding, or with --integer-scale at the largest whole scale, pixel for
 // pixel; centred, black around it, the overlay's panel in its corner and
 // nowhere else, also after the renderer's texture and device were lost.
-// "frame" checks that a screenshot PNG is the frame itself, no overlay;
-// "png" turns a screenshot into a PNG to look at.
+// With --frame, the frame is a screenshot PNG of the key instead (a paused
+// game's), and each --note a line of the overlay expected over it.
+// "frame" checks that a screenshot PNG is the fixed frame itself, no
+// overlay; "png" turns a screenshot into a PNG to look at.
 //
 //   picture_program show [--renderer] [--note TEXT] [platform and game words...]
-//   picture_program compare SHOT.xwd [--integer-scale] [--note TEXT --font FILE]
+//   picture_program compare SHOT.xwd [--integer-scale] [--frame PNG] [--note TEXT]... [--font FILE]
 //   picture_program frame SHOT.png
 //   picture_program png SHOT.xwd OUT.png
 #include <SDL.h>
@@ -66,6 +68,28 @@ uint32_t patternRgb(int32_t x, int32_t y)
     uint8_t entry[4];
     patternColour(patternIndex(x, y), entry);
     return uint32_t{entry[2]} << 16 | uint32_t{entry[1]} << 8 | entry[0];
+}
+
+// The frame the window should show, as 0xRRGGBB: the fixed pattern, or a
+// screenshot PNG's.
+std::vector<uint32_t> shownFrame;
+
+uint32_t frameRgb(int32_t x, int32_t y)
+{
+    return shownFrame.empty() ? patternRgb(x, y) : shownFrame[static_cast<size_t>(y) * frameWidth + x];
+}
+
+bool readFramePng(const std::string& path)
+{
+    const PngImage image = readPng(path);
+    if (!image.ok || image.width != frameWidth || image.height != frameHeight || image.palette.size() != 256)
+        return false;
+    shownFrame.resize(static_cast<size_t>(frameWidth) * frameHeight);
+    for (size_t i = 0; i < shownFrame.size(); ++i) {
+        const png_color& c = image.palette[image.pixels[i]];
+        shownFrame[i] = uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
+    }
+    return true;
 }
 
 void say(const char* text, int32_t value)
@@ -267,10 +291,10 @@ uint32_t sharpPixel(const Rect& rect, int32_t x, int32_t y)
     const Mix down = sharpMix(y - rect.top, rect.height, frameHeight, factor);
     uint32_t result = 0;
     for (const int32_t shift : {16, 8, 0}) {
-        const double top = channel(patternRgb(across.first, down.first), shift) * (1 - across.share) +
-                           channel(patternRgb(across.second, down.first), shift) * across.share;
-        const double bottom = channel(patternRgb(across.first, down.second), shift) * (1 - across.share) +
-                              channel(patternRgb(across.second, down.second), shift) * across.share;
+        const double top = channel(frameRgb(across.first, down.first), shift) * (1 - across.share) +
+                           channel(frameRgb(across.second, down.first), shift) * across.share;
+        const double bottom = channel(frameRgb(across.first, down.second), shift) * (1 - across.share) +
+                              channel(frameRgb(across.second, down.second), shift) * across.share;
         const double value = top * (1 - down.share) + bottom * down.share;
         result |= static_cast<uint32_t>(std::lround(value)) << shift;
     }
@@ -319,7 +343,7 @@ int32_t largestChannelDifference(uint32_t a, uint32_t b)
 
 struct CompareOptions {
     bool wholeScales = false;
-    std::string note;
+    std::vector<std::string> notes;   // the overlay's lines
     std::string font;
 };
 
@@ -334,14 +358,16 @@ int compare(const char* path, const CompareOptions& options)
     const Rect picture = options.wholeScales ? whole.rect : largestFourByThree(shot.width, shot.height);
     OverlayImage panel;
     OverlaySpot spot;
-    if (!options.note.empty()) {
+    if (!options.notes.empty()) {
         Font* font = loadFontFile(options.font.c_str());
         if (font == nullptr) {
             std::fprintf(stderr, "%s: cannot read the font\n", options.font.c_str());
             return 66;
         }
-        drawOverlay({OverlayLine{options.note}}, font, overlayMaxWidth(picture.width, picture.height),
-                    &panel);
+        std::vector<OverlayLine> lines;
+        for (const std::string& note : options.notes)
+            lines.push_back(OverlayLine{note});
+        drawOverlay(lines, font, overlayMaxWidth(picture.width, picture.height), &panel);
         spot = placeOverlay(picture.left, picture.top, picture.height, panel);
         freeFont(font);
     }
@@ -354,8 +380,8 @@ int compare(const char* path, const CompareOptions& options)
         for (int32_t x = 0; x < shot.width; ++x) {
             uint32_t want = 0;
             if (picture.contains(x, y) && options.wholeScales)
-                want = patternRgb((x - picture.left) / whole.scale + whole.sourceLeft,
-                                  (y - picture.top) / whole.scale + whole.sourceTop);
+                want = frameRgb((x - picture.left) / whole.scale + whole.sourceLeft,
+                                (y - picture.top) / whole.scale + whole.sourceTop);
             else if (picture.contains(x, y))
                 want = sharpPixel(picture, x, y);
             if (panelRect.contains(x, y))
@@ -448,8 +474,11 @@ int main(int argc, char** argv)
             if (word == "--integer-scale")
                 options.wholeScales = true;
             else if (word == "--note" && i + 1 < argc)
-                options.note = argv[++i];
-            else if (word == "--font" && i + 1 < argc)
+                options.notes.push_back(argv[++i]);
+            else if (word == "--frame" && i + 1 < argc && !readFramePng(argv[++i])) {
+                std::fprintf(stderr, "%s: not a 640x480 palette PNG\n", argv[i]);
+                return 66;
+            } else if (word == "--font" && i + 1 < argc)
                 options.font = argv[++i];
         }
         return compare(argv[2], options);
@@ -459,7 +488,8 @@ int main(int argc, char** argv)
     if (command == "png" && argc == 4)
         return toPng(argv[2], argv[3]);
     std::fputs("usage: picture_program show [--renderer] [--note TEXT] [words...]\n"
-               "       picture_program compare SHOT.xwd [--integer-scale] [--note TEXT --font FILE]\n"
+               "       picture_program compare SHOT.xwd [--integer-scale] [--frame PNG] [--note TEXT]... "
+               "[--font FILE]\n"
                "       picture_program frame SHOT.png | png SHOT.xwd OUT.png\n",
                stderr);
     return 64;

@@ -19,6 +19,7 @@
 
 #include "platform/common/samplefile.h"
 #include "platform/exit.h"
+#include "platform/sdl/soundpause.h"
 #include "platform/sound.h"
 
 namespace {
@@ -95,6 +96,23 @@ TEST_F(SdlSound, PlaysGetUniqueHandlesAndReusedChannelsForgetOldOnes)
     EXPECT_EQ(Mix_Playing(-1), 0);
     EXPECT_EQ(soundStopBackgroundPlay(), 0);
     EXPECT_EQ(soundClose(), 1);
+}
+
+// A pause holds every channel where it stands and lets it go on after.
+TEST_F(SdlSound, PauseHoldsEveryChannel)
+{
+    pauseAllSound(true);   // no device yet: nothing to hold
+    openLikeTheGame();
+    const SoundHandle laugh = soundLoadRawSample(writeSample("laugh.pcm", 22050, 100).c_str(), 1, 1);
+    const SoundHandle shot = soundLoadRawSample(writeSample("shot.pcm", 22050, 200).c_str(), 1, 0);
+    ASSERT_NE(soundPlaySample(laugh, 4, 0, 22050, 64, 128), 0u);
+    ASSERT_NE(soundPlaySample(shot, anyEffectChannel, 0, 22050, 64, 0), 0u);
+    pauseAllSound(true);
+    EXPECT_EQ(Mix_Paused(-1), 2);   // both plays
+    EXPECT_EQ(Mix_Playing(4), 1);   // held, not stopped
+    pauseAllSound(false);
+    EXPECT_EQ(Mix_Paused(-1), 0);
+    EXPECT_EQ(Mix_Playing(4), 1);
 }
 
 TEST_F(SdlSound, CallsThatCannotWorkReturnZero)

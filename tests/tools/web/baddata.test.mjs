@@ -30,11 +30,43 @@ function desktop(files) {
   });
 }
 
+// A small BMP file: a 40-byte info header (OS/2's 12-byte one with os2),
+// a palette of zeros for 8 bits and less, then the pixel bytes.
+function bmp({width, height, bits = 8, compression = 0, os2 = false, pixels = []}) {
+  const infoSize = os2 ? 12 : 40;
+  const offset = 14 + infoSize + (bits <= 8 ? (1 << bits) * (os2 ? 3 : 4) : 0);
+  const file = Buffer.alloc(offset + pixels.length);
+  file.write("BM", 0, "latin1");
+  file.writeUInt32LE(file.length, 2);
+  file.writeUInt32LE(offset, 10);
+  file.writeUInt32LE(infoSize, 14);
+  if (os2) {
+    file.writeUInt16LE(width, 18);
+    file.writeUInt16LE(height, 20);
+    file.writeUInt16LE(1, 22);
+    file.writeUInt16LE(bits, 24);
+  } else {
+    file.writeInt32LE(width, 18);
+    file.writeInt32LE(height, 22);
+    file.writeUInt16LE(1, 26);
+    file.writeUInt16LE(bits, 28);
+    file.writeUInt32LE(compression, 30);
+  }
+  Buffer.from(pixels).copy(file, offset);
+  return file;
+}
+const level = (texture) => ({"test.bsp": shipped("test.bsp"), "gegner.dat": shipped("gegner.dat"), "wall.bmp": texture});
+
 const cases = [
   {name: "a test.bsp that ends inside the tree", files: {"test.bsp": bspLines.slice(0, 3).join("\n") + "\n", "gegner.dat": shipped("gegner.dat")}},
   {name: "a test.bsp of words", files: {"test.bsp": "this is not a level\n", "gegner.dat": shipped("gegner.dat")}},
   {name: "a gegner.dat that stops early", files: {"test.bsp": shipped("test.bsp"), "gegner.dat": "3\n2\n10 10 20 20 0 0\n"}},
-  {name: "a wall.bmp that is no bitmap", files: {"test.bsp": shipped("test.bsp"), "gegner.dat": shipped("gegner.dat"), "wall.bmp": "BM not really"}},
+  {name: "a wall.bmp that is no bitmap", files: level("BM not really")},
+  // The bitmap decoder is the desktop's: an OS/2 height is unsigned, a
+  // 16-bit file has 15 bits of colour, run-length pixels must end.
+  {name: "an OS/2 wall.bmp 40000 rows high", files: level(bmp({width: 800, height: 40000, os2: true}))},
+  {name: "a 16-bit wall.bmp", files: level(bmp({width: 1, height: 1, bits: 16, pixels: [0, 0, 0, 0]}))},
+  {name: "a run-length coded wall.bmp without its end", files: level(bmp({width: 800, height: 500, compression: 1, pixels: [5, 1]}))},
 ];
 
 for (const {name, files} of cases) {

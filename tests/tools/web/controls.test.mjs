@@ -71,6 +71,23 @@ for (const {by, pause, resume} of pauses) {
   });
 }
 
+test("Esc while paused ends the pause and the game, as at any other time; other keys wait", async () => {
+  const page = await openPage(env, "");
+  try {
+    await waitFor(page, () => window.skeletonPage.frames > 5, "the shipped level");
+    await page.keyboard.press("p");
+    await waitFor(page, () => window.skeletonPage.paused, "the pause");
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("c");
+    assert.equal(await page.evaluate(() => window.skeletonPage.paused), true, "still paused");
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => window.skeletonPage.state === "ended", "the end after Esc");
+    assert.equal(await page.evaluate(() => window.skeletonPage.paused), false);
+  } finally {
+    await page.close();
+  }
+});
+
 test("a replay paused and resumed gives skeleton-replay's trace, turn for turn", async () => {
   const tracePath = path.join(env.scratch, "walk-paused.jsonl");
   await replay(["--data", "data", "--ms-per-turn", "16", "--trace", tracePath, path.join(scenes, "walk.txt")]);
