@@ -1,7 +1,18 @@
 # Shared by the tests in real windows (sourced): the tools they need, a
 # private Xvfb display, the game's window found and openbox started for sure
-# on it, and the clean-up. The caller has say (its own way of printing a
-# line), $tmp (its scratch folder) and $pids (the processes cleanup ends).
+# on it, waiting for a condition, traces without the clock's keys, and the
+# clean-up. The caller has say (its own way of printing a line), $tmp (its
+# scratch folder) and $pids (the processes cleanup ends).
+
+# Waits up to 5 s for the shell condition to hold; false when it never did.
+waitFor() {
+    local i
+    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
+    return 1
+}
+
+# A trace without fps and frame, which follow the real clock.
+stateOnly() { sed -E 's/,"fps":-?[0-9]+,"frame":"[0-9a-f]{16}"//' "$1"; }
 
 # Ends the test as skipped (exit code 77) when one of TOOLS is not installed.
 requireTools() {

@@ -37,12 +37,6 @@ export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config
 mkdir -p "$HOME"
 cd "$(dirname "$font")"   # the overlay reads the font from the working folder, as in the game
 
-waitFor() {
-    local i
-    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
-    return 1
-}
-
 # Starts Xvfb of the given size, with openbox unless "bare"; sets DISPLAY.
 startDesktop() {
     local size=$1 kind=${2:-openbox}

@@ -47,11 +47,6 @@ game=$!
 pids+=($game)
 
 # Waits up to 5 s for a condition (a shell command).
-waitFor() {
-    local i
-    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
-    return 1
-}
 alive() { kill -0 $game 2>/dev/null; }
 logged() { grep -qx "$1" "$log"; }
 fullScreen() { xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }

@@ -157,6 +157,8 @@ void layFailingRuns()
     fs::create_directories("report/docs");
     fs::copy_file(LEVELS_REPORT, "report/tools/levels-report");
     write("report/docs/levels.md", "old\n");
+    fs::create_directories("report/data/levels/intro");
+    write("report/data/levels/intro/level.info", "order 1\ndescription A level.\n");
     write("report/CMakeLists.txt", "project(skeleton VERSION 9.9.9)\n");
     write("failing-bot", "#!/bin/sh\nexit 1\n");
     fs::permissions("failing-bot", fs::perms::owner_all);

@@ -40,13 +40,6 @@ if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     startOpenbox "$tmp/openbox.out" || fail "openbox did not start"
 fi
 
-waitFor() {
-    local i
-    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
-    return 1
-}
-# Without fps and frame, which follow the real clock.
-stateOnly() { sed -E 's/,"fps":-?[0-9]+,"frame":"[0-9a-f]{16}"//' "$1"; }
 # "WIDTHxHEIGHT depth colourtype" from a PNG's IHDR.
 pngHeader() {
     [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "not a PNG"; return; }

@@ -111,8 +111,17 @@ has data-beats-environment "folder $work/complete"
 
 # Shipped levels.
 run list 0 / --list-levels
-# arena, and the levels we ship (data/levels), in name order.
-[ "$out" = "$(printf '%s\n' arena bastion gauntlet intro)" ] || fail "list: '$out', expected arena and the shipped levels"
+# The levels we ship (data/levels) in their order, then arena, which says
+# nothing of itself; a line each, the name first.
+[ "$(awk '{print $1}' <<<"$out")" = "$(printf '%s\n' intro bastion gauntlet arena)" ] ||
+    fail "list: '$out', expected the shipped levels in their order and arena"
+intro=$(grep '^intro ' <<<"$out")
+figure() { sed -n "s/^$1 //p" "$installed/levels/intro/figures.txt"; }
+for part in " 3 robots " "bot: $(figure wins)/$(figure seeds) won, $(figure life) life left, " \
+            "$(sed -n 's/^description //p' "$installed/levels/intro/level.info")"; do
+    grep -qF -- "$part" <<<"$intro" || fail "list: the line of intro lacks '$part': $intro"
+done
+has list "arena      9 robots"
 run level 5 / --level arena
 has level "file test.bsp $installed/levels/arena/test.bsp"
 has level "file laugh1.pcm $installed/laugh1.pcm"
