@@ -1,6 +1,7 @@
 // Assembles the static site: the page's own files (tools/web/site/), both
 // builds of the game's module, the default level's data, every shipped
-// level with its plan and the fair-play bot's figures (docs/levels.md),
+// level with its plan, its title and line (level.info) and the fair-play
+// bot's figures (figures.txt),
 // the site's replay scripts, and the app icons; then stamps the offline
 // worker with the site's version (a hash of every file's content) and its
 // list of files, so that a new build replaces the copy browsers keep.
@@ -21,41 +22,28 @@ const workerStamp = 'const site = {version: "unbuilt", files: []};';
 
 // --- The shipped levels and what the menu says of them -----------------------------
 
-function tableCells(line) {
-  return line.trim().replace(/^\|/, "").replace(/\|$/, "").split("|").map((c) => c.trim());
-}
-
-// The bot's table of docs/levels.md: level name -> {column: text}, in the table's order.
-function botTable(markdown) {
-  const lines = markdown.split("\n");
-  const start = lines.findIndex((l) => /^\|\s*Level\s*\|/.test(l));
-  const rows = new Map();
-  if (start < 0) return rows;
-  const header = tableCells(lines[start]);
-  for (let i = start + 2; i < lines.length && lines[i].startsWith("|"); ++i) {
-    const cells = tableCells(lines[i]);
-    rows.set(cells[0], Object.fromEntries(header.map((h, j) => [h, cells[j]])));
+// A level folder's "word value..." file (level.info, figures.txt) as {word: value}; {} when missing.
+function wordFile(file) {
+  if (!existsSync(file)) return {};
+  const words = {};
+  for (const line of readFileSync(file, "utf8").split("\n")) {
+    const m = /^\s*([a-z]+)\s+(.*?)\s*$/.exec(line);
+    if (m && !line.trimStart().startsWith("#")) words[m[1]] = m[2];
   }
-  return rows;
+  return words;
 }
 
-// The first paragraph under the level's own heading.
-function docParagraph(markdown, name) {
-  const lines = markdown.split("\n");
-  let at = lines.findIndex((l) => l.trim() === `## ${name}`);
-  if (at < 0) return "";
-  while (++at < lines.length && lines[at].trim() === "");
-  const paragraph = [];
-  for (; at < lines.length && lines[at].trim() !== "" && !lines[at].startsWith("#"); ++at) paragraph.push(lines[at].trim());
-  return paragraph.join(" ").replace(/`([^`]*)`/g, "$1");
+function gameTime(turns) {
+  const seconds = Math.floor(turns / 60);
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
 }
 
-function botFigures(row) {
-  const wins = row && /^(\d+)\/(\d+)$/.exec(row["Bot wins"] || "");
-  if (!wins) return null;
-  const turns = /^(\d+)(?:\s*\(([\d:]+)\))?/.exec(row["Median turns"] || "");
-  return {wins: Number(wins[1]), games: Number(wins[2]), lifeLeft: Number(row["Median life left"]),
-          turns: turns ? Number(turns[1]) : undefined, time: turns ? turns[2] : undefined};
+// figures.txt: what the fair-play bot made of the level.
+function botFigures(figures) {
+  if (!/^\d+$/.test(figures.seeds || "") || !/^\d+$/.test(figures.wins || "")) return null;
+  const turns = Number(figures.turns);
+  return {wins: Number(figures.wins), games: Number(figures.seeds), lifeLeft: Number(figures.life),
+          turns, time: Number.isFinite(turns) ? gameTime(turns) : undefined};
 }
 
 // How hard a level is, from how the bot fared: it plays as a careful newcomer would.
@@ -65,8 +53,7 @@ function difficulty(bot) {
   return bot.lifeLeft >= 20 ? "medium" : "hard";
 }
 
-function robotCount(levelDir, row) {
-  if (row && /^\d+$/.test(row.Robots || "")) return Number(row.Robots);
+function robotCount(levelDir) {
   const first = /^\s*(\d+)/.exec(readFileSync(path.join(levelDir, "gegner.dat"), "latin1"));
   return first ? Number(first[1]) : 0;
 }
@@ -77,29 +64,27 @@ function sameFile(a, b) {
 
 function copyLevels(root, site) {
   const levelsDir = path.join(root, "data", "levels");
-  const docs = readFileSync(path.join(root, "docs", "levels.md"), "utf8");
-  const table = botTable(docs);
-  // In the order of the bot's table, the first-time player's level first.
-  const found = readdirSync(levelsDir, {withFileTypes: true})
-    .filter((e) => e.isDirectory() && existsSync(path.join(levelsDir, e.name, "test.bsp"))).map((e) => e.name).sort();
-  const names = [...[...table.keys()].filter((n) => found.includes(n)), ...found.filter((n) => !table.has(n))];
   const levels = [];
   let defaultLevel = null;
-  for (const name of names) {
+  for (const entry of readdirSync(levelsDir, {withFileTypes: true})) {
+    const name = entry.name;
     const dir = path.join(levelsDir, name);
+    if (!entry.isDirectory() || !existsSync(path.join(dir, "test.bsp"))) continue;
     const out = path.join(site, "levels", name);
     mkdirSync(out, {recursive: true});
     const files = gameFiles.filter((f) => existsSync(path.join(dir, f)));
     for (const file of files) cpSync(path.join(dir, file), path.join(out, file));
     const picture = existsSync(path.join(dir, "level.svg")) ? "level.svg" : null;
     if (picture) cpSync(path.join(dir, picture), path.join(out, picture));
-    const own = path.join(dir, "description.txt");
-    const description = existsSync(own) ? readFileSync(own, "utf8").split("\n")[0].trim() : docParagraph(docs, name);
-    const row = table.get(name);
-    const bot = botFigures(row);
-    levels.push({name, files, picture, robots: robotCount(dir, row), description, bot, difficulty: difficulty(bot)});
+    const info = wordFile(path.join(dir, "level.info"));
+    const bot = botFigures(wordFile(path.join(dir, "figures.txt")));
+    levels.push({name, title: info.title || name, order: Number(info.order) || 1e9, files, picture,
+                 robots: robotCount(dir), description: info.description || "", bot, difficulty: difficulty(bot)});
     if (["test.bsp", "gegner.dat"].every((f) => sameFile(path.join(dir, f), path.join(root, "data", f)))) defaultLevel = name;
   }
+  // In the levels' own order, the first-time player's level first.
+  levels.sort((a, b) => a.order - b.order || a.name.localeCompare(b.name));
+  for (const level of levels) delete level.order;
   writeFileSync(path.join(site, "levels", "index.json"), JSON.stringify({default: defaultLevel, levels}) + "\n");
 }
 

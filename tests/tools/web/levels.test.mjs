@@ -59,7 +59,7 @@ test("the level menu: each level's plan, robots, difficulty and the bot's figure
       const robots = Number(readFileSync(path.join(root, "data", "levels", level.name, "gegner.dat"), "latin1").trim().split(/\s+/)[0]);
       assert.equal(level.robots, robots, level.name);
       assert.ok(cards[i].plan, `${level.name}'s plan shows`);
-      for (const said of [`${robots} robots`, level.difficulty, `won ${level.bot.wins} of ${level.bot.games} games`]) {
+      for (const said of [level.title, `${robots} robots`, level.difficulty, `won ${level.bot.wins} of ${level.bot.games} games`]) {
         assert.ok(cards[i].text.includes(said), `${level.name}: "${cards[i].text}" lacks "${said}"`);
       }
     }

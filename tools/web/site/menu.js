@@ -10,7 +10,7 @@ function element(tag, attributes = {}, ...children) {
   return node;
 }
 
-// "The fair-play bot won 9 of 10 games, 30 life left, 1:08 a game" from the bot's figures.
+// "The fair-play bot won 9 of 10 games, 30 life left, 1:08 a game (medians)." from the bot's figures.
 export function botFigures(bot) {
   if (!bot) return "";
   const parts = [`The fair-play bot won ${bot.wins} of ${bot.games} games`];
@@ -23,7 +23,8 @@ function levelCard(level, onLevel) {
   const robots = `${level.robots} robot${level.robots === 1 ? "" : "s"}`;
   const button = element("button", {type: "button", "data-level": level.name},
     element("img", {src: `levels/${level.name}/${level.picture}`, alt: `The plan of ${level.name}`}),
-    element("span", {class: "name"}, level.name, element("span", {class: "difficulty"}, level.difficulty || "")),
+    element("span", {class: "name"}, level.title || level.name,
+            element("span", {class: "difficulty"}, level.difficulty || "")),
     element("span", {class: "about"}, `${robots}. ${level.description || ""}`),
     element("span", {class: "figures"}, botFigures(level.bot)));
   if (!level.picture) button.querySelector("img").remove();
