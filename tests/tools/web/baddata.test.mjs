@@ -129,7 +129,7 @@ test("level files chosen with the page's file picker are played", async () => {
     const input = await page.$("#files");
     await input.uploadFile(path.join(folder, "test.bsp"), path.join(folder, "gegner.dat"));
     await waitFor(page, () => window.skeletonPage.source === "the chosen files" && window.skeletonPage.frames > 3 &&
-                  window.skeletonPage.gameState().robotsTotal === 1, "the chosen level");
+                  window.skeletonPage.gameState()?.robotsTotal === 1, "the chosen level");
   } finally {
     await page.close();
   }
