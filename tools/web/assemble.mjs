@@ -1,5 +1,5 @@
-// Assembles the static site: the page's own files (tools/web/site/), both
-// builds of the game's module, the default level's data, every shipped
+// Assembles the static site: the page's and the level editor's own files
+// (tools/web/site/), both builds of the game's module, the editor's tools, the default level's data, every shipped
 // level with its plan, its title and line (level.info) and the fair-play
 // bot's figures (figures.txt),
 // the site's replay scripts, and the app icons; then stamps the offline
@@ -58,6 +58,13 @@ function robotCount(levelDir) {
   return first ? Number(first[1]) : 0;
 }
 
+// The compiler's picture of a plan (skeleton-bspc --svg, an element a line)
+// for the menu: without the ticks on the side each wall faces and the
+// robots' numbers, which a thumbnail cannot show, at a fifth of the size.
+function menuPicture(svg) {
+  return svg.split("\n").filter((line) => !/class="tick"|^<text /.test(line)).join("\n");
+}
+
 function sameFile(a, b) {
   return existsSync(a) && existsSync(b) && readFileSync(a).equals(readFileSync(b));
 }
@@ -74,13 +81,19 @@ function copyLevels(root, site) {
     mkdirSync(out, {recursive: true});
     const files = gameFiles.filter((f) => existsSync(path.join(dir, f)));
     for (const file of files) cpSync(path.join(dir, file), path.join(out, file));
-    const picture = existsSync(path.join(dir, "level.svg")) ? "level.svg" : null;
-    if (picture) cpSync(path.join(dir, picture), path.join(out, picture));
+    const picture = existsSync(path.join(dir, "level.svg")) ? "plan.svg" : null;
+    if (picture) writeFileSync(path.join(out, picture), menuPicture(readFileSync(path.join(dir, "level.svg"), "utf8")));
+    // The level's sources, for the editor's examples; the default level's are in data/src.
+    const isDefault = ["test.bsp", "gegner.dat"].every((f) => sameFile(path.join(dir, f), path.join(root, "data", f)));
+    const sources = !existsSync(path.join(dir, "level.plan")) && isDefault ? path.join(root, "data", "src") : dir;
+    for (const file of ["level.plan", "robots.txt"]) {
+      if (existsSync(path.join(sources, file))) cpSync(path.join(sources, file), path.join(out, file));
+    }
     const info = wordFile(path.join(dir, "level.info"));
     const bot = botFigures(wordFile(path.join(dir, "figures.txt")));
     levels.push({name, title: info.title || name, order: Number(info.order) || 1e9, files, picture,
                  robots: robotCount(dir), description: info.description || "", bot, difficulty: difficulty(bot)});
-    if (["test.bsp", "gegner.dat"].every((f) => sameFile(path.join(dir, f), path.join(root, "data", f)))) defaultLevel = name;
+    if (isDefault) defaultLevel = name;
   }
   // In the levels' own order, the first-time player's level first.
   levels.sort((a, b) => a.order - b.order || a.name.localeCompare(b.name));
@@ -196,6 +209,8 @@ async function assemble(root, build, site) {
   cpSync(path.join(simd, "skeleton.js"), path.join(next, "skeleton.js"));
   cpSync(path.join(simd, "skeleton.wasm"), path.join(next, "skeleton.wasm"));
   cpSync(path.join(plain, "skeleton.wasm"), path.join(next, "skeleton-plain.wasm"));
+  // The level editor's tools, for its workers.
+  for (const file of ["leveltools.js", "leveltools.wasm"]) cpSync(path.join(plain, file), path.join(next, "editor", file));
   mkdirSync(path.join(next, "data"));
   for (const file of gameFiles) cpSync(path.join(root, "data", file), path.join(next, "data", file));
   copyLevels(root, next);

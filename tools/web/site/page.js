@@ -64,6 +64,8 @@ let starts = 0;           // so that only the last of several quick starts runs
 function fromLocation() {
   const params = new URLSearchParams(location.search);
   source = params.has("level") ? {kind: "level", name: params.get("level")} : {kind: "shipped"};
+  // A level passed on as a link (#level=, the editor's) is compiled here by the editor's own compilers.
+  if (/^#(.*&)?level=/.test(location.hash)) source = {kind: "link"};
   script = params.has("timedemo") ? {kind: "site", name: params.get("timedemo"), timedemo: true}
     : params.has("script") ? {kind: "site", name: params.get("script"), timedemo: false} : null;
   msPerTurn = params.get("ms-per-turn") || "16";
@@ -406,6 +408,17 @@ $("stop").addEventListener("click", () => {
   say(`Stopped after ${page.turns} of ${page.totalTurns} turns.`);
 });
 
+// The level of the address's #level=, as a level of the player's.
+async function linkedLevel() {
+  const {LinkProblem, linkedLevelFiles} = await import("./editor/levellink.js");
+  try {
+    const linked = await linkedLevelFiles(location.hash);
+    return {kind: "dropped", label: `the level ${linked.name} of the link`, files: linked.files};
+  } catch (e) {
+    throw e instanceof LinkProblem ? new DataProblem(`The link's level cannot be played: ${e.message}`) : e;
+  }
+}
+
 async function scriptToRun() {
   if (!script) return null;
   const {name, text} = script.kind === "file" ? script : await scriptByName(script.name);
@@ -425,10 +438,17 @@ async function start() {
   current = null;
   $("stop").hidden = true;
   Object.assign(page, {state: "loading", exitCode: null, trace: [], timedemo: null, turns: 0, totalTurns: 0});
-  page.source = source.kind === "level" ? `level ${source.name}` : source.kind === "dropped" ? source.label : "shipped";
+  page.source = source.kind === "level" ? `level ${source.name}` : source.kind === "dropped" ? source.label
+    : source.kind === "link" ? "the link" : "shipped";
   say("");
   let files, toRun;
   try {
+    if (source.kind === "link") {
+      const linked = await linkedLevel();
+      if (run !== starts) return;
+      source = linked;
+      page.source = source.label;
+    }
     if (source.kind === "dropped" && !source.files) {
       const given = source;
       const read = await readGameFiles(await given.candidates(), given.label, say);
