@@ -237,10 +237,8 @@ bool checkStart(const Plan& plan, const std::string& name, std::string* error)
     for (const Wall& w : plan.walls) {
         const double d = distanceToWall(w, x, y);
         if (d < startClearance) {
-            char what[128];
-            std::snprintf(what, sizeof what, "the start (50, 50) is %.1f units from this wall; it needs 12",
-                          d);
-            return r.fail(w.line, what);
+            return r.fail(w.line, "the start (50, 50) is " + fixedDecimals(d, 1) +
+                                      " units from this wall; it needs 12");
         }
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -95,6 +96,13 @@ bool parseReal(std::string_view token, double* value)
         const double v = std::strtod(text, end);
         return std::isfinite(v) ? std::optional<double>{v} : std::optional<double>{};
     });
+}
+
+std::string fixedDecimals(double value, int32_t decimals)
+{
+    std::string text(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, value)), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
+    return text;
 }
 
 std::string quotedWord(std::string_view word)

@@ -47,5 +47,8 @@ bool parseInteger(std::string_view token, int64_t* value);
 // A whole word as a finite real number.
 bool parseReal(std::string_view token, double* value);
 
+// A number printed with this many decimals (printf's %.Nf), however long.
+std::string fixedDecimals(double value, int32_t decimals);
+
 // A word as the messages quote it: printable, and cut when long.
 std::string quotedWord(std::string_view word);

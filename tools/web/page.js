@@ -48,6 +48,8 @@
   let current = null;       // the running game: its module and what it printed
   let source = {kind: "shipped"};
   if (params.has("level")) source = {kind: "level", name: params.get("level")};
+  // A level passed on as a link (#level=, the editor's) is compiled here by the editor's own compilers.
+  if (/^#(.*&)?level=/.test(location.hash)) source = {kind: "link"};
   // ?runs=N repeats a timedemo: the first run also pays for the browser's
   // compilation of the hot code, later ones show the game as it plays on.
   const timedemoRuns = Math.max(1, Math.min(20, Number(params.get("runs")) || 1));
@@ -202,6 +204,15 @@
   // the gaps. The level's own files are never taken from elsewhere.
   async function gatherFiles() {
     const files = new Map();
+    if (source.kind === "link") {
+      const {LinkProblem, linkedLevelFiles} = await import("./editor/levellink.js");
+      try {
+        const linked = await linkedLevelFiles(location.hash);
+        source = {kind: "dropped", label: `the level ${linked.name} of the link`, files: linked.files};
+      } catch (e) {
+        throw e instanceof LinkProblem ? new DataProblem(`The link's level cannot be played: ${e.message}`) : e;
+      }
+    }
     if (source.kind === "shipped") {
       for (const name of gameFiles) files.set(name, await fetchBytes(`data/${name}`));
       return files;

@@ -23,7 +23,9 @@ test("the whole site is at most 1.5 MB before compression", (t) => {
 });
 
 test("the page names its files by relative paths only, so any static host serves it", () => {
-  for (const name of ["index.html", "page.js"]) {
+  const editor = readdirSync(path.join(site, "editor")).filter((f) => f.endsWith(".js")).map((f) => `editor/${f}`)
+    .filter((f) => f !== "editor/leveltools.js");
+  for (const name of ["index.html", "page.js", "editor.html", "link.js", ...editor]) {
     const text = readFileSync(path.join(site, name), "utf8");
     assert.doesNotMatch(text, /(src|href)="\//, name);
     assert.doesNotMatch(text, /fetch\(\s*["'`]\//, name);
