@@ -461,21 +461,36 @@ test("a #level= link opens the level in the editor, and in the game, which plays
   }
 });
 
-test("a draft survives a reload; a point dragged with the mouse moves in the text", async () => {
+test("points dragged, added on a wall and deleted, a shape's scale= set and the shape deleted; the draft survives a reload", async () => {
   const page = await openEditor();
   try {
     await newLevel(page);
     await draw(page, "r", [[0, 0], [200, 0], [200, 150], [0, 150]]);
     await page.keyboard.press("v");
     await dragOnPlan(page, [200, 150], [220, 170]);
-    const moved = await compiled(page);
-    assert.equal(moved.plan, "# level.plan\n\nroom\n  0 0\n  200 0\n  220 170\n  0 150\n");
-    await page.waitForFunction(() => (localStorage.getItem("skeleton-editor-drafts") || "").includes("220 170"));
+    const at = await page.evaluate(() => window.skeletonEditor.toClient(100, 0));
+    await page.mouse.click(at.x, at.y, {count: 2});
+    await clickAt(page, 0, 75);
+    await waitFor(page, () => document.querySelector("#selection .dim").textContent === "line 3, 5 points",
+                  "the room selected, as a whole");
+    await page.type("#selection input[placeholder='1']", "2");
+    await page.keyboard.press("Enter");
+    const changed = await compiled(page);
+    assert.equal(changed.plan, "# level.plan\n\nroom scale=2\n  0 0\n  100 0\n  200 0\n  220 170\n  0 150\n");
+    assert.ok(changed.planOk, changed.planText);
+    await page.waitForFunction(() => (localStorage.getItem("skeleton-editor-drafts") || "").includes("scale=2"));
     await page.reload({waitUntil: "load"});
     await waitFor(page, () => window.skeletonEditor && window.skeletonEditor.ready, "the editor again");
     const again = await editorState(page);
-    assert.equal(again.plan, moved.plan);
-    assert.equal(again.name, moved.name);
+    assert.equal(again.plan, changed.plan);
+    assert.equal(again.name, changed.name);
+
+    await clickAt(page, 100, 0);
+    await page.keyboard.press("Delete");
+    assert.equal((await editorState(page)).plan, "# level.plan\n\nroom scale=2\n  0 0\n  200 0\n  220 170\n  0 150\n");
+    await clickAt(page, 0, 75);
+    await page.keyboard.press("Delete");
+    assert.equal((await editorState(page)).plan, "# level.plan\n\n");
   } finally {
     await page.close();
   }

@@ -14,7 +14,7 @@ import {createPlanView} from "./planview.js";
 import {createSourcePane} from "./sourcepane.js";
 import {readShapes, shapesAtLine, splitMessage} from "./sources.js";
 import {compileLevel} from "./tools.js";
-import {ZipProblem, readZip, writeZip} from "./zip.js";
+import {ZipProblem, largestEntry, readZip, writeZip} from "./zip.js";
 
 const $ = (id) => document.getElementById(id);
 const sharedFiles = ["wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"];
@@ -583,6 +583,7 @@ function levelOfFiles(files, label) {
 async function openFiles(fileList, label) {
   const files = [];
   for (const file of fileList) {
+    if (file.size > largestEntry) throw new OpenProblem(`${file.name} is larger than ${largestEntry} bytes: no level is`);
     const path = file.webkitRelativePath || file.name;
     const bytes = new Uint8Array(await file.arrayBuffer());
     if (/\.zip$/i.test(file.name)) files.push(...(await readZip(bytes)));
