@@ -1,8 +1,9 @@
-# Shared by the tests in real windows (sourced): the tools they need, a
-# private Xvfb display, the game's window found and openbox started for sure
-# on it, waiting for a condition, traces without the clock's keys, and the
-# clean-up. The caller has say (its own way of printing a line), $tmp (its
-# scratch folder) and $pids (the processes cleanup ends).
+# Shared by the tests in real windows (sourced): the tools they need, the
+# start of the test with its trap, a private Xvfb display, the game's window
+# found and openbox started for sure on it, waiting for a condition, traces
+# without the clock's keys, and the clean-up. The caller has say (its own
+# way of printing a line); beginWindowTest gives it $tmp (its scratch
+# folder) and $pids (the processes cleanup ends).
 
 # Waits up to 5 s for the shell condition to hold; false when it never did.
 waitFor() {
@@ -39,6 +40,18 @@ endProcesses() {
 cleanup() {
     endProcesses
     rm -rf "$tmp"
+}
+
+# The start of every test in real windows: $tmp made, $pids emptied, and
+# the trap that ends those processes and removes $tmp however the test
+# ends; then the test's own drivers, whatever the caller's environment says
+# (SDL on the X display the test starts, sound on the dummy device).
+beginWindowTest() {
+    tmp=$(mktemp -d)
+    pids=()
+    trap cleanup EXIT
+    unset SDL_VIDEODRIVER
+    export SDL_AUDIODRIVER=dummy
 }
 
 # Starts Xvfb with a screen of SIZE (WIDTHxHEIGHT, 24 bits) and sets DISPLAY

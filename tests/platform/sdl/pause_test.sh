@@ -30,13 +30,9 @@ fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f")
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop xwd openbox wmctrl
 
-tmp=$(mktemp -d)
-pids=()
-trap cleanup EXIT
-
+beginWindowTest
 startXvfb 1366x768 "$tmp/xvfb.out" || fail "Xvfb did not start"
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy HOME=$tmp/home
+export HOME=$tmp/home
 unset XDG_CONFIG_HOME XDG_PICTURES_DIR
 mkdir -p "$HOME"
 startOpenbox "$tmp/openbox.out" || fail "openbox did not start"

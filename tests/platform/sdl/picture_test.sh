@@ -30,9 +30,7 @@ fail() { say "FAILED: $*"; failures=$((failures + 1)); }
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop xwininfo xwd openbox wmctrl
 
-tmp=$(mktemp -d)
-pids=()
-trap cleanup EXIT
+beginWindowTest
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config
 mkdir -p "$HOME"
 cd "$(dirname "$font")"   # the overlay reads the font from the working folder, as in the game
@@ -41,8 +39,6 @@ cd "$(dirname "$font")"   # the overlay reads the font from the working folder, 
 startDesktop() {
     local size=$1 kind=${2:-openbox}
     startXvfb $size "$tmp/xvfb-$size.log" || { say "Xvfb did not start"; exit 1; }
-    export SDL_AUDIODRIVER=dummy
-    unset SDL_VIDEODRIVER
     withWm=0
     [ "$kind" = bare ] && return
     withWm=1

@@ -21,17 +21,13 @@ data=$(realpath "$4")
 say() { echo "demo smoke: $*"; }
 fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done; exit 1; }
 
-# requireTools, startXvfb, cleanup, findWindow and startOpenbox
+# requireTools, beginWindowTest, startXvfb, findWindow and startOpenbox
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop
 
-tmp=$(mktemp -d)
-pids=()
-trap cleanup EXIT
-
+beginWindowTest
 startXvfb 1600x1200 "$tmp/xvfb.out" || fail "Xvfb did not start"
-unset SDL_VIDEODRIVER   # the test picks its own drivers, whatever the environment says
-export SDL_AUDIODRIVER=dummy HOME=$tmp/home
+export HOME=$tmp/home
 unset XDG_CONFIG_HOME XDG_PICTURES_DIR
 mkdir -p "$HOME"
 withWm=0
