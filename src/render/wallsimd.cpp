@@ -125,10 +125,11 @@ uint8_t texelAt(const uint8_t* texel, double v, intptr_t texturePitch)
     return texel[row * texturePitch];
 }
 
-// Advances the cursor over the rows above the screen, which are not written.
+// Advances the cursor over the rows above its first written row (the
+// screen's first, or below what covers the column).
 void skipAbove(ColumnCursor& c)
 {
-    const int32_t end = std::min(c.job->rowBottom, 0);
+    const int32_t end = std::min(c.job->rowBottom, c.job->firstRow);
     const double vStep = c.job->vStep;
     double v = c.v;
     for (int32_t y = c.y; y < end; ++y) {
@@ -229,7 +230,7 @@ void paintGroup(const ColumnJob* jobs, const Surfaces& s)
         c[i].job = &jobs[i];
         c[i].y = jobs[i].rowTop;
         c[i].v = 0;
-        skip = std::min(skip, std::max(std::min(jobs[i].rowBottom, 0) - jobs[i].rowTop, 0));
+        skip = std::min(skip, std::max(std::min(jobs[i].rowBottom, jobs[i].firstRow) - jobs[i].rowTop, 0));
     }
     skipTogether<G>(c, skip);
     int32_t shared = std::numeric_limits<int32_t>::min();
