@@ -5,11 +5,12 @@
 // are the desktop tools' own, byte for byte, and so are the bot's figures.
 import assert from "node:assert/strict";
 import {execFile} from "node:child_process";
-import {copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from "node:fs";
+import {copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {promisify} from "node:util";
 import {inflateRawSync} from "node:zlib";
 import {after, before, test} from "node:test";
+import {serve} from "../../../tools/web/serve.mjs";
 import {replay, root, scenes, site, startSite, waitFor} from "./browser.mjs";
 
 const run = promisify(execFile);
@@ -25,17 +26,19 @@ after(async () => { await env.close(); });
 
 // --- Helpers --------------------------------------------------------------------------
 
-// The editor in a browser context of its own (its own storage), downloads going to a scratch folder.
-async function openEditor(query = "", {downloads = null} = {}) {
+// The editor in a browser context of its own (its own storage), downloads
+// going to a scratch folder; the offline worker out of the way unless asked for.
+async function openEditor(query = "", {downloads = null, url = env.url, worker = false} = {}) {
   const context = await env.browser.createBrowserContext(
     downloads ? {downloadBehavior: {policy: "allow", downloadPath: downloads}} : {});
   const page = await context.newPage();
+  await page.setBypassServiceWorker(!worker);
   await page.setViewport({width: 1400, height: 850, deviceScaleFactor: 1});
   page.logged = [];
   page.on("console", (m) => page.logged.push(m.text()));
   page.on("pageerror", (e) => page.logged.push(`page error: ${e.message}`));
   page.close = async () => context.close();
-  await page.goto(`${env.url}editor.html${query}`, {waitUntil: "load"});
+  await page.goto(`${url}editor.html${query}`, {waitUntil: "load"});
   await waitFor(page, () => window.skeletonEditor && window.skeletonEditor.ready, "the editor");
   return page;
 }
@@ -493,6 +496,28 @@ test("points dragged, added on a wall and deleted, a shape's scale= set and the 
     assert.equal((await editorState(page)).plan, "# level.plan\n\n");
   } finally {
     await page.close();
+  }
+});
+
+test("after one visit the editor opens, compiles and plays its level with the server gone", async () => {
+  const copy = path.join(env.scratch, "offline-site");
+  cpSync(site, copy, {recursive: true});
+  const served = await serve([["/", copy]]);
+  const page = await openEditor("", {url: served.url, worker: true});
+  try {
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, "the offline worker to take the editor");
+    served.server.closeAllConnections();
+    served.server.close();
+    await page.reload({waitUntil: "load"});
+    await waitFor(page, () => window.skeletonEditor && window.skeletonEditor.ready, "the editor offline");
+    const built = await compiled(page);
+    assert.ok(built.planOk && built.robotsOk, `${built.planText}\n${built.robotsText}`);
+    await page.click("#play");
+    const frame = await (await page.$("#game-frame")).contentFrame();
+    await waitFor(frame, () => window.skeletonPage && window.skeletonPage.frames > 3, "the game offline");
+  } finally {
+    await page.close();
+    served.server.close();
   }
 });
 
