@@ -143,10 +143,14 @@ LevelMatch matchLevel(const RecordingHeader& header, const LevelDigests& level)
 
 std::string describeLevel(const std::string& name, const LevelDigests& digests, const LevelDigests* other)
 {
+    // With another level to tell it from: the files both know and that differ.
+    const auto shown = [&](const std::string& mine, const std::string& theirs) {
+        return other == nullptr || (!mine.empty() && !theirs.empty() && mine != theirs);
+    };
     std::string files;
-    if (other == nullptr || digests.bsp != other->bsp)
+    if (shown(digests.bsp, other != nullptr ? other->bsp : ""))
         describeFile("test.bsp", digests.bsp, &files);
-    if (other == nullptr || digests.robots != other->robots)
+    if (shown(digests.robots, other != nullptr ? other->robots : ""))
         describeFile("gegner.dat", digests.robots, &files);
     return name + " (" + files + ")";
 }

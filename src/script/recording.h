@@ -56,7 +56,7 @@ enum class LevelMatch {
 LevelMatch matchLevel(const RecordingHeader& header, const LevelDigests& level);
 
 // "intro (test.bsp 3b0f1c2d..., gegner.dat 9e1c...)": a level as the
-// messages name it, the files that differ from `other` (all when null) with
-// the first digits of their digests.
+// messages name it, with the first digits of its files' digests: all of
+// them, or those that `other` knows too and that differ from its.
 std::string describeLevel(const std::string& name, const LevelDigests& digests,
                           const LevelDigests* other = nullptr);
