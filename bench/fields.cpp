@@ -4,6 +4,7 @@
 // hall's 10-robot frame against the walk's.
 #include <cstdio>
 #include <fstream>
+#include <unistd.h>
 
 #include "folders.h"
 #include "gamerun.h"
@@ -127,6 +128,30 @@ void printHallAgainstWalk(const Options& options, const fs::path& work, const Sc
     }
 }
 
+// Where the time of the 1000-robot frame goes, step by step, beside the
+// 10-robot frame: medians of five runs of each, in turn.
+void printSteps(const fs::path& work, const Script& script)
+{
+    std::printf("\n  the frame's steps on the grid, detail 2, us per frame (medians of 5 runs)\n");
+    std::printf("  %-20s %12s %12s\n", "", "1000 robots", "10 robots");
+    std::vector<double> steps[2][runningFrameStepCount + 1];
+    for (int32_t run = 0; run < 5; ++run)
+        for (int32_t side = 0; side < 2; ++side) {
+            const fs::path dir = fieldDir(work, FieldKind::grid, side == 0 ? 1000 : fewRobots);
+            if (chdir(dir.c_str()) != 0)
+                return;
+            StepTimes t;
+            walkScript(script, 2, [&t] { drawFrameBySteps(t); });
+            const double frames = static_cast<double>(t.frames);
+            steps[side][0].push_back(t.clearNs / frames);
+            for (int32_t i = 0; i < runningFrameStepCount; ++i)
+                steps[side][i + 1].push_back(t.ns[i] / frames);
+        }
+    for (int32_t s = 0; s <= runningFrameStepCount; ++s)
+        std::printf("  %-20s %12.1f %12.1f\n", s == 0 ? "clear" : runningFrameSteps[s - 1].name,
+                    spreadOf(steps[0][s]).median / 1000, spreadOf(steps[1][s]).median / 1000);
+}
+
 // Instructions per added robot and frame: 1000 robots against 10, detail 2.
 void printInstructions(const Options& options, const fs::path& work)
 {
@@ -178,6 +203,7 @@ void fieldSection(const Options& options, const fs::path& work)
             for (const int32_t count : crowdSizes)
                 rows.push_back(measureGrowth(work, kind, detail, count, turn, options.pairs));
     printGrowth(rows, work, turn);
+    printSteps(work, turn);
     if (options.callgrind && run("valgrind --version"))
         printInstructions(options, work);
 }

@@ -9,3 +9,7 @@
 // opened (*fault empty: missing or unreadable) or is not a regular file
 // (*fault says what it is, e.g. "is a FIFO, not a regular file").
 std::FILE* openDataFile(const char* name, const char* mode, std::string* fault);
+
+// What a file of this st_mode is when it is no regular file, as openDataFile
+// says it ("is a directory, not a regular file").
+const char* notRegularFault(unsigned mode);

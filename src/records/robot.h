@@ -43,6 +43,15 @@ struct Robot final : Drawable {
     Robot* nextRobot = nullptr;
     Robot* nextOwned = nullptr;   // every robot of the world, destroyed ones too, for release
 
+    // The corner blocks the four pointers above point into, kept in the
+    // record itself: every frame walks all robots, and each one's corners
+    // then lie beside it, not in four blocks of their own elsewhere. (The
+    // robots of a file share one block of model corners instead.)
+    Point2 worldStore[robotCorners];
+    ScreenPoint screenStore[robotCorners];
+    Point2 viewStore[robotCorners];
+    Point3 modelStore[robotCorners];
+
     Robot();   // the robot file's reader makes robots (world/robots.cpp)
     ~Robot();
     Robot(const Robot&) = delete;

@@ -1,6 +1,8 @@
 // Robots on screen: the projection of their corners and the shaded faces in painter's order.
 #include "render/robotfaces.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -45,8 +47,6 @@ void paintFace(Robot* robot, int32_t i)
         fillFaceColumns(robot, j, i);
     }
 }
-
-constexpr int32_t lastRow = screenHeight - 1;
 
 // Two stores of N bytes, the second ending at width: they overlap for
 // widths below 2N and write the same bytes where they do.
@@ -133,6 +133,17 @@ namespace {
 // column then serve both.
 bool ringsStackedOnThePlan(const Robot* robot)
 {
+#if defined(__SSE2__)
+    // Both rings' corners as pairs of doubles: equal pair by pair, as ==
+    // compares them (a not-a-number is equal to nothing).
+    const double* upper = &robot->worldVertices[0].x;
+    const double* lower = &robot->worldVertices[8].x;
+    __m128d same = _mm_cmpeq_pd(_mm_loadu_pd(upper), _mm_loadu_pd(lower));
+    for (int32_t i = 1; i < 8; ++i) {
+        same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadu_pd(upper + 2 * i), _mm_loadu_pd(lower + 2 * i)));
+    }
+    return _mm_movemask_pd(same) == 3;
+#else
     for (int32_t i = 0; i < 8; ++i) {
         const Point2& upper = robot->worldVertices[i];
         const Point2& lower = robot->worldVertices[i + 8];
@@ -141,6 +152,7 @@ bool ringsStackedOnThePlan(const Robot* robot)
         }
     }
     return true;
+#endif
 }
 
 #if defined(__SSE2__)
@@ -250,6 +262,43 @@ int32_t certainSide(const Robot* robot, int32_t i)
     return lateral < -beyondScreen * depth ? -1 : lateral > beyondScreen * depth ? 1 : 0;
 }
 
+#if defined(__SSE2__)
+// certainSide of corners k and k + 1 at once: bits 0 and 1 for those
+// certainly left, bits 2 and 3 for those certainly right.
+int32_t certainSides2(const Robot* robot, int32_t k)
+{
+    const Point2* world = robot->worldVertices + k;
+    const __m128d dx = _mm_sub_pd(_mm_set_pd(world[1].x, world[0].x), _mm_set1_pd(player.x));
+    const __m128d dy = _mm_sub_pd(_mm_set_pd(world[1].y, world[0].y), _mm_set1_pd(player.y));
+    const __m128d lateral =
+        _mm_add_pd(_mm_mul_pd(dx, _mm_set1_pd(player.r00)), _mm_mul_pd(dy, _mm_set1_pd(player.r01)));
+    const __m128d depth =
+        _mm_add_pd(_mm_mul_pd(dx, _mm_set1_pd(player.r10)), _mm_mul_pd(dy, _mm_set1_pd(player.r11)));
+    const __m128d ahead = _mm_cmpgt_pd(depth, _mm_setzero_pd());
+    const __m128d left =
+        _mm_and_pd(ahead, _mm_cmplt_pd(lateral, _mm_mul_pd(_mm_set1_pd(-beyondScreen), depth)));
+    const __m128d right =
+        _mm_and_pd(ahead, _mm_cmpgt_pd(lateral, _mm_mul_pd(_mm_set1_pd(beyondScreen), depth)));
+    return _mm_movemask_pd(left) | _mm_movemask_pd(right) << 2;
+}
+
+// The eight corners of the upper ring all certainly on one side.
+bool upperRingOffScreen(const Robot* robot)
+{
+    int32_t left = 3;
+    int32_t right = 3;
+    for (int32_t k = 0; k < 8 && (left | right) == 3; k += 2) {
+        const int32_t sides = certainSides2(robot, k);
+        left &= sides & 3;
+        right &= sides >> 2;
+        if (left != 3 && right != 3) {
+            return false;
+        }
+    }
+    return left == 3 || right == 3;
+}
+#endif
+
 }   // namespace
 
 bool robotCertainlyOffScreen(const Robot* robot)
@@ -258,6 +307,17 @@ bool robotCertainlyOffScreen(const Robot* robot)
     if (count <= 0) {
         return false;
     }
+#if defined(__SSE2__)
+    // The upper ring first; the lower one is the same when it stands on it.
+    if (count == robotCorners) {
+        if (!upperRingOffScreen(robot)) {
+            return false;
+        }
+        if (ringsStackedOnThePlan(robot)) {
+            return true;
+        }
+    }
+#endif
     const int32_t side = certainSide(robot, 0);
     if (side == 0) {
         return false;
@@ -296,16 +356,17 @@ void projectRobot(Robot* robot)
     projectOneByOne(robot, count, focal);
 #endif
 
-    robot->firstX = robot->screenVertices[0].x;
-    robot->lastX = robot->screenVertices[0].x;
+    // The smallest and largest column; a column that is not smaller than the
+    // first is compared with the last, as nothing smaller can be larger.
+    int32_t first = robot->screenVertices[0].x;
+    int32_t last = first;
     for (int32_t i = 1; i < count; ++i) {
         const int32_t column = robot->screenVertices[i].x;
-        if (column < robot->firstX) {
-            robot->firstX = column;
-        } else if (column > robot->lastX) {
-            robot->lastX = column;
-        }
+        first = std::min(first, column);
+        last = std::max(last, column);
     }
+    robot->firstX = first;
+    robot->lastX = last;
 }
 
 void drawRobotFaces(Robot* robot, int32_t k)
@@ -328,56 +389,53 @@ void drawRobotFaces(Robot* robot, int32_t k)
     }
 }
 
-int32_t faceColumns(const Robot* robot, int32_t a, int32_t b, FaceColumns& face)
+FaceWalk startFaceWalk(const Robot* robot, int32_t a, int32_t b)
 {
     const ScreenPoint* screen = robot->screenVertices;
     int32_t xL = screen[a].x;
     int32_t xR = screen[b].x;
     const double width = static_cast<double>(xR) - static_cast<double>(xL);
 
-    double shade = cornerShade[a];
-    double top = screen[a].y;
-    double bottom = screen[a + 8].y;
-    double shadeStep = 0;
-    double topStep = 0;
-    double bottomStep = 0;
+    FaceWalk walk;
+    // -2^30 .. 2^30, in one unsigned comparison.
+    const auto inRange = [](int32_t row) { return static_cast<uint32_t>(row) + (1u << 30) <= (1u << 31); };
+    walk.rowsInRange =
+        inRange(screen[a].y) & inRange(screen[b].y) & inRange(screen[a + 8].y) & inRange(screen[b + 8].y);
+    walk.shade = cornerShade[a];
+    walk.top = screen[a].y;
+    walk.bottom = screen[a + 8].y;
     if (width != 0) {   // a single column never steps
-        shadeStep = (cornerShade[b] - cornerShade[a]) / width;
-        topStep = (static_cast<double>(screen[b].y) - static_cast<double>(screen[a].y)) / width;
-        bottomStep = (static_cast<double>(screen[b + 8].y) - static_cast<double>(screen[a + 8].y)) / width;
+        walk.shadeStep = (cornerShade[b] - cornerShade[a]) / width;
+        walk.topStep = (static_cast<double>(screen[b].y) - static_cast<double>(screen[a].y)) / width;
+        walk.bottomStep =
+            (static_cast<double>(screen[b + 8].y) - static_cast<double>(screen[a + 8].y)) / width;
     }
 
     if (xR >= screenWidth) {
         xR = screenWidth - 1;
     }
     if (xL < 0) {
-        shade = shade - xL * shadeStep;
-        top = top - xL * topStep;
-        bottom = bottom - xL * bottomStep;
+        walk.shade = walk.shade - xL * walk.shadeStep;
+        walk.top = walk.top - xL * walk.topStep;
+        walk.bottom = walk.bottom - xL * walk.bottomStep;
         xL = 0;
     }
-    face.first = xL;
-    face.count = 0;
-    if (xL > xR) {
-        return 0;   // nothing of the face is on the screen
-    }
+    walk.first = xL;
+    walk.count = xL > xR ? 0 : xR - xL + 1;   // none when nothing of the face is on the screen
+    return walk;
+}
+
+int32_t faceColumns(const Robot* robot, int32_t a, int32_t b, FaceColumns& face)
+{
     // Each column's colour and rows with the running values stepped column
     // by column.
-    const int32_t count = xR - xL + 1;
-    for (int32_t i = 0; i < count; ++i) {
-        face.colours[i] = static_cast<uint8_t>(truncClamped(shade, 0, 255));
-        const int32_t rowBottom = truncClamped(bottom, -projectionLimit, projectionLimit);
-        const int32_t rowTop = truncClamped(top, -projectionLimit, projectionLimit);
-        face.runs[i].top =
-            static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
-        face.runs[i].bottom =
-            static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
-        shade += shadeStep;
-        top += topStep;
-        bottom += bottomStep;
+    FaceWalk walk = startFaceWalk(robot, a, b);
+    face.first = walk.first;
+    for (int32_t i = 0; i < walk.count; ++i) {
+        nextFaceColumn(walk, &face.colours[i], &face.runs[i]);
     }
-    face.count = count;
-    return count;
+    face.count = walk.count;
+    return walk.count;
 }
 
 void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
@@ -392,34 +450,55 @@ void fillFaceColumns(Robot* robot, int32_t a, int32_t b)
     }
 }
 
-int32_t facePaintOrder(const Robot* robot, const bool away[faceCount], FacePaint order[faceCount])
+int32_t facePaintOrder(const Robot* robot, const FaceView& view, FacePaint order[faceCount])
 {
     // The faces turned from the player in ascending order, then those turned
-    // towards it in descending order, as drawRobotFaces's recursion paints them.
-    bool towards[faceCount];
-    for (int32_t i = 0; i < faceCount; ++i) {
-        towards[i] = facesTowards(robot, i);
+    // towards it in descending order, as drawRobotFaces's recursion paints
+    // them; a bit per face.
+    uint32_t towards = 0;
+#if defined(__SSE2__)
+    // Two faces at a time, each lane as the towards test forms it.
+    for (int32_t i = 0; i < faceCount; i += 2) {
+        const Point2* corner = robot->worldVertices + i;
+        const __m128d along =
+            _mm_add_pd(_mm_mul_pd(_mm_set_pd(corner[1].x, corner[0].x), _mm_loadu_pd(faceNormalX + i)),
+                       _mm_mul_pd(_mm_set_pd(corner[1].y, corner[0].y), _mm_loadu_pd(faceNormalY + i)));
+        const __m128d ahead = _mm_sub_pd(_mm_loadu_pd(view.playerAlong + i), along);
+        towards |= static_cast<uint32_t>(_mm_movemask_pd(_mm_cmpgt_pd(ahead, _mm_setzero_pd()))) << i;
     }
-    int32_t n = 0;
-    for (int32_t pass = 0; pass < 2; ++pass) {
-        for (int32_t k = 0; k < faceCount; ++k) {
-            const int32_t i = pass == 0 ? k : faceCount - 1 - k;
-            if (towards[i] != (pass == 1) || away[i]) {
-                continue;
-            }
-            const int32_t j = (i + 1) % faceCount;
-            const bool iFirst = robot->screenVertices[i].x <= robot->screenVertices[j].x;
-            order[n].a = iFirst ? i : j;
-            order[n].b = iFirst ? j : i;
-            ++n;
+#else
+    for (int32_t i = 0; i < faceCount; ++i) {
+        const Point2& corner = robot->worldVertices[i];
+        if (view.playerAlong[i] - (corner.x * faceNormalX[i] + corner.y * faceNormalY[i]) > 0) {
+            towards |= 1u << i;
         }
+    }
+#endif
+    int32_t n = 0;
+    const auto add = [robot, order, &n](int32_t i) {
+        const int32_t j = (i + 1) % faceCount;
+        const bool iFirst = robot->screenVertices[i].x <= robot->screenVertices[j].x;
+        order[n].a = iFirst ? i : j;
+        order[n].b = iFirst ? j : i;
+        ++n;
+    };
+    for (uint32_t from = view.paintedFaces & ~towards; from != 0; from &= from - 1) {
+        add(std::countr_zero(from));
+    }
+    for (uint32_t to = view.paintedFaces & towards; to != 0; to &= ~(1u << (31 - std::countl_zero(to)))) {
+        add(31 - std::countl_zero(to));
     }
     return n;
 }
 
-void facesAwayFromView(bool away[faceCount])
+void faceViewOfFrame(FaceView& view)
 {
+    view.paintedFaces = 0;
     for (int32_t i = 0; i < faceCount; ++i) {
-        away[i] = facesAway(i);
+        view.away[i] = facesAway(i);
+        view.playerAlong[i] = player.x * faceNormalX[i] + player.y * faceNormalY[i];
+        if (!view.away[i]) {
+            view.paintedFaces |= 1u << i;
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "records/screen.h"
+#include "render/clamped.h"
 
 struct Robot;
 
@@ -38,6 +39,48 @@ struct FaceColumns {
     uint8_t colours[screenWidth];
 };
 
+// A face's walk across its on-screen columns first .. first + count - 1:
+// the running shade, top and bottom at the next column and their steps.
+struct FaceWalk {
+    int32_t first = 0;
+    int32_t count = 0;
+    double shade = 0, top = 0, bottom = 0;
+    double shadeStep = 0, topStep = 0, bottomStep = 0;
+    bool rowsInRange = false;   // the corner rows within 2^30 of row 0
+};
+
+// The walk of the face between corners a (further left) and b, started at
+// its first column on the screen; count 0 when none is.
+FaceWalk startFaceWalk(const Robot* robot, int32_t a, int32_t b);
+
+// The colour and rows of the walk's next column, clamped to the screen; the
+// running values step on to the column after it. The rows run between two
+// corner rows; while those lie within 2^30 of row 0, as every projected
+// corner does, the running rows cannot leave the range of an int32_t and
+// convert directly, to the same rows on the screen.
+inline void nextFaceColumn(FaceWalk& walk, uint8_t* colour, ColumnRun* run)
+{
+    constexpr int32_t lastRow = screenHeight - 1;
+    *colour = static_cast<uint8_t>(truncClamped(walk.shade, 0, 255));
+    const int32_t rowBottom = walk.rowsInRange ? static_cast<int32_t>(walk.bottom)
+                                               : truncClamped(walk.bottom, -projectionLimit, projectionLimit);
+    const int32_t rowTop = walk.rowsInRange ? static_cast<int32_t>(walk.top)
+                                            : truncClamped(walk.top, -projectionLimit, projectionLimit);
+    run->top = static_cast<int16_t>(rowTop < 0 ? 0 : (rowTop > lastRow + 1 ? lastRow + 1 : rowTop));
+    run->bottom = static_cast<int16_t>(rowBottom > lastRow ? lastRow : (rowBottom < -1 ? -1 : rowBottom));
+    walk.shade += walk.shadeStep;
+    walk.top += walk.topStep;
+    walk.bottom += walk.bottomStep;
+}
+
+// Steps the walk past its next column without working the column out.
+inline void skipFaceColumn(FaceWalk& walk)
+{
+    walk.shade += walk.shadeStep;
+    walk.top += walk.topStep;
+    walk.bottom += walk.bottomStep;
+}
+
 // What fillFaceColumns paints, without painting it; returns the count.
 int32_t faceColumns(const Robot* robot, int32_t a, int32_t b, FaceColumns& face);
 
@@ -47,10 +90,16 @@ struct FacePaint {
     int32_t b;
 };
 
-// Which faces are turned so far from the player's view that they are never
-// painted; the same for every robot of a frame.
-void facesAwayFromView(bool away[faceCount]);
+// What decides how a face is painted and is the same for every robot of a
+// frame: whether the face is turned so far from the player's view that it is
+// never painted, and the player's position along its normal.
+struct FaceView {
+    bool away[faceCount];
+    double playerAlong[faceCount];   // player . normal, as the towards test forms it
+    uint32_t paintedFaces;           // a bit for each face not away
+};
+void faceViewOfFrame(FaceView& view);
 
 // The faces drawRobotFaces(robot, 0) paints, in the order it paints them;
 // returns their number.
-int32_t facePaintOrder(const Robot* robot, const bool away[faceCount], FacePaint order[faceCount]);
+int32_t facePaintOrder(const Robot* robot, const FaceView& view, FacePaint order[faceCount]);

@@ -5,6 +5,7 @@
 #include "render/wallsimd.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -45,6 +46,69 @@ inline void putTexel(uint8_t* out, uint8_t texel, int32_t width)
         const uint16_t two = static_cast<uint16_t>(texel * 0x0101u);
         std::memcpy(out, &two, 2);
         out[2] = texel;
+    }
+}
+
+// N texels of neighbouring columns, in screen order from out, each W wide:
+// packed into words and written eight bytes a store (four when that is all).
+template <int32_t W, int32_t N>
+inline void putSideBySide(uint8_t* out, const uint32_t* texels)
+{
+    static_assert(std::endian::native == std::endian::little);
+    constexpr int32_t bytes = W * N;
+    if constexpr (bytes < 8) {
+        static_assert(W == 1 && N == 4);
+        const uint32_t word = texels[0] | texels[1] << 8 | texels[2] << 16 | texels[3] << 24;
+        std::memcpy(out, &word, 4);
+    } else {
+        // A texel below 256 times the spread fills its W bytes and no more.
+        constexpr int32_t perWord = 8 / W;
+        constexpr uint64_t spread = W == 1 ? 1 : W == 2 ? 0x0101u : 0x01010101u;
+        for (int32_t k = 0; k < bytes / 8; ++k) {
+            uint64_t word = 0;
+            for (int32_t i = 0; i < perWord; ++i) {
+                word |= static_cast<uint64_t>(texels[k * perWord + i]) << (8 * W * i);
+            }
+            word *= spread;
+            std::memcpy(out + 8 * k, &word, 8);
+        }
+    }
+}
+
+// How the columns of a group stand: apart, or side by side each `width`
+// wide, rightward in group order or leftward.
+enum class Layout { apart, rightward, leftward };
+
+template <int32_t G>
+Layout layoutOf(const ColumnCursor* c, int32_t width)
+{
+    bool rightward = width == 1 || width == 2 || width == 4;
+    bool leftward = rightward;
+    for (int32_t i = 0; i + 1 < G; ++i) {
+        const int32_t here = c[i].job->firstColumn;
+        const int32_t next = c[i + 1].job->firstColumn;
+        rightward = rightward && next == here + width;
+        leftward = leftward && here == next + width;
+    }
+    return rightward ? Layout::rightward : leftward ? Layout::leftward : Layout::apart;
+}
+
+// One row of a group's texels (in group order) into the frame's line.
+template <int32_t W, int32_t G, Layout L, typename At>
+inline void putGroupRow(uint8_t* line, const At& at, const uint32_t* texels)
+{
+    if constexpr (L == Layout::rightward) {
+        putSideBySide<W, G>(line + at.column[0], texels);
+    } else if constexpr (L == Layout::leftward) {
+        uint32_t inScreenOrder[G];
+        for (int32_t i = 0; i < G; ++i) {
+            inScreenOrder[i] = texels[G - 1 - i];
+        }
+        putSideBySide<W, G>(line + at.column[G - 1], inScreenOrder);
+    } else {
+        for (int32_t i = 0; i < G; ++i) {
+            putTexel<W>(line + at.column[i], static_cast<uint8_t>(texels[i]), at.width[i]);
+        }
     }
 }
 
@@ -190,58 +254,96 @@ struct Placement {
     }
 };
 
-// Rows y to yEnd - 1 of four columns, two to an SSE2 register. The texture
-// row times a pitch below 32768 fits the 16-bit multiply. W = 0 takes each
-// column's width at run time.
-template <int32_t W>
+// Rows y to yEnd - 1 of G columns (4 or 8), two to an SSE2 register. The
+// texture row times a pitch below 32768 fits the 16-bit multiply. W = 0
+// takes each column's width at run time.
+template <int32_t G, int32_t W, Layout L>
 void sharedRowsSse2(ColumnCursor* c, int32_t y, int32_t yEnd, const Surfaces& s)
 {
-    __m128d v01 = _mm_set_pd(c[1].v, c[0].v);
-    __m128d v23 = _mm_set_pd(c[3].v, c[2].v);
-    const __m128d step01 = _mm_set_pd(c[1].job->vStep, c[0].job->vStep);
-    const __m128d step23 = _mm_set_pd(c[3].job->vStep, c[2].job->vStep);
-    const __m128i pitch = _mm_set1_epi32(static_cast<int32_t>(s.texturePitch));
-    const __m128i columns = _mm_set_epi32(c[3].job->textureColumn, c[2].job->textureColumn,
-                                          c[1].job->textureColumn, c[0].job->textureColumn);
-    const Placement<4> at(c);
-    const uint8_t* const texture = s.texture;
-    uint8_t* line = s.frame + static_cast<intptr_t>(y) * s.framePitch;
-    for (int32_t row = y; row < yEnd; ++row) {
-        const __m128i rows = _mm_unpacklo_epi64(_mm_cvttpd_epi32(v01), _mm_cvttpd_epi32(v23));
-        const __m128i offsets = _mm_add_epi32(_mm_madd_epi16(rows, pitch), columns);
-        const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
-        const uint64_t high = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
-        putTexel<W>(line + at.column[0], texture[static_cast<uint32_t>(low)], at.width[0]);
-        putTexel<W>(line + at.column[1], texture[low >> 32], at.width[1]);
-        putTexel<W>(line + at.column[2], texture[static_cast<uint32_t>(high)], at.width[2]);
-        putTexel<W>(line + at.column[3], texture[high >> 32], at.width[3]);
-        v01 = _mm_add_pd(v01, step01);
-        v23 = _mm_add_pd(v23, step23);
-        line += s.framePitch;
+    static_assert(G % 4 == 0);
+    __m128d v[G / 2];
+    __m128d step[G / 2];
+    __m128i columns[G / 4];
+    for (int32_t i = 0; i < G / 2; ++i) {
+        v[i] = _mm_set_pd(c[2 * i + 1].v, c[2 * i].v);
+        step[i] = _mm_set_pd(c[2 * i + 1].job->vStep, c[2 * i].job->vStep);
     }
-    _mm_storel_pd(&c[0].v, v01);
-    _mm_storeh_pd(&c[1].v, v01);
-    _mm_storel_pd(&c[2].v, v23);
-    _mm_storeh_pd(&c[3].v, v23);
-    for (int32_t i = 0; i < 4; ++i) {
+    for (int32_t q = 0; q < G / 4; ++q) {
+        columns[q] = _mm_set_epi32(c[4 * q + 3].job->textureColumn, c[4 * q + 2].job->textureColumn,
+                                   c[4 * q + 1].job->textureColumn, c[4 * q].job->textureColumn);
+    }
+    const __m128i pitch = _mm_set1_epi32(static_cast<int32_t>(s.texturePitch));
+    const Placement<G> at(c);
+    const uint8_t* const texture = s.texture;
+    const intptr_t framePitch = s.framePitch;
+    uint8_t* line = s.frame + static_cast<intptr_t>(y) * framePitch;
+    for (int32_t row = y; row < yEnd; ++row) {
+        uint32_t texels[G];
+        for (int32_t q = 0; q < G / 4; ++q) {
+            const __m128i rows =
+                _mm_unpacklo_epi64(_mm_cvttpd_epi32(v[2 * q]), _mm_cvttpd_epi32(v[2 * q + 1]));
+            const __m128i offsets = _mm_add_epi32(_mm_madd_epi16(rows, pitch), columns[q]);
+            const uint64_t low = static_cast<uint64_t>(_mm_cvtsi128_si64(offsets));
+            const uint64_t high =
+                static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(offsets, offsets)));
+            texels[4 * q] = texture[static_cast<uint32_t>(low)];
+            texels[4 * q + 1] = texture[low >> 32];
+            texels[4 * q + 2] = texture[static_cast<uint32_t>(high)];
+            texels[4 * q + 3] = texture[high >> 32];
+        }
+        putGroupRow<W, G, L>(line, at, texels);
+        for (int32_t i = 0; i < G / 2; ++i) {
+            v[i] = _mm_add_pd(v[i], step[i]);
+        }
+        line += framePitch;
+    }
+    for (int32_t i = 0; i < G / 2; ++i) {
+        _mm_storel_pd(&c[2 * i].v, v[i]);
+        _mm_storeh_pd(&c[2 * i + 1].v, v[i]);
+    }
+    for (int32_t i = 0; i < G; ++i) {
         c[i].y = yEnd;
     }
 }
 
+template <int32_t G, int32_t W>
+void sharedRowsSse2Laid(ColumnCursor* c, int32_t y, int32_t yEnd, const Surfaces& s)
+{
+    const Layout layout = layoutOf<G>(c, W);
+    if (layout == Layout::rightward) {
+        sharedRowsSse2<G, W, Layout::rightward>(c, y, yEnd, s);
+    } else if (layout == Layout::leftward) {
+        sharedRowsSse2<G, W, Layout::leftward>(c, y, yEnd, s);
+    } else {
+        sharedRowsSse2<G, W, Layout::apart>(c, y, yEnd, s);
+    }
+}
+
+template <int32_t G>
 struct SharedSse2 {
     static void paint(ColumnCursor* c, int32_t y, int32_t yEnd, int32_t width, const Surfaces& s)
     {
         if (width == 1) {
-            sharedRowsSse2<1>(c, y, yEnd, s);
+            sharedRowsSse2Laid<G, 1>(c, y, yEnd, s);
         } else if (width == 2) {
-            sharedRowsSse2<2>(c, y, yEnd, s);
+            sharedRowsSse2Laid<G, 2>(c, y, yEnd, s);
         } else if (width == 4) {
-            sharedRowsSse2<4>(c, y, yEnd, s);
+            sharedRowsSse2Laid<G, 4>(c, y, yEnd, s);
         } else {
-            sharedRowsSse2<0>(c, y, yEnd, s);
+            sharedRowsSse2<G, 0, Layout::apart>(c, y, yEnd, s);
         }
     }
 };
+
+// Columns in one group of the SSE2 kernel: four on x86, where two more
+// registers of v would not fit; eight in WebAssembly, whose every truncation
+// and extraction costs a few instructions more, so that more of them are in
+// flight at once.
+#if defined(__wasm__)
+constexpr int32_t sse2Group = 8;
+#else
+constexpr int32_t sse2Group = 4;
+#endif
 
 // A texture pitch from 32768 on does not fit the 16-bit multiply: such a
 // texture is painted one column at a time.
@@ -263,7 +365,7 @@ void paintColumnsSse2(const ColumnJob* jobs, int32_t count, const Surfaces& surf
         paintColumnsPlain(jobs, count, surfaces);
         return;
     }
-    paintInGroups<4, SharedSse2>(jobs, count, surfaces);
+    paintInGroups<sse2Group, SharedSse2<sse2Group>>(jobs, count, surfaces);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -277,7 +379,7 @@ namespace {
 // Rows y to yEnd - 1 of eight columns, four to an AVX2 register. Only
 // additions and truncations, the same as the scalar loop: no fused
 // multiply-add is enabled here.
-template <int32_t W>
+template <int32_t W, Layout L>
 __attribute__((target("avx2"))) void sharedRowsAvx2(ColumnCursor* c, int32_t y, int32_t yEnd,
                                                     const Surfaces& s)
 {
@@ -301,14 +403,11 @@ __attribute__((target("avx2"))) void sharedRowsAvx2(ColumnCursor* c, int32_t y, 
         const uint64_t o23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
         const uint64_t o45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
         const uint64_t o67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
-        putTexel<W>(line + at.column[0], texture[static_cast<uint32_t>(o01)], at.width[0]);
-        putTexel<W>(line + at.column[1], texture[o01 >> 32], at.width[1]);
-        putTexel<W>(line + at.column[2], texture[static_cast<uint32_t>(o23)], at.width[2]);
-        putTexel<W>(line + at.column[3], texture[o23 >> 32], at.width[3]);
-        putTexel<W>(line + at.column[4], texture[static_cast<uint32_t>(o45)], at.width[4]);
-        putTexel<W>(line + at.column[5], texture[o45 >> 32], at.width[5]);
-        putTexel<W>(line + at.column[6], texture[static_cast<uint32_t>(o67)], at.width[6]);
-        putTexel<W>(line + at.column[7], texture[o67 >> 32], at.width[7]);
+        const uint32_t texels[8] = {texture[static_cast<uint32_t>(o01)], texture[o01 >> 32],
+                                    texture[static_cast<uint32_t>(o23)], texture[o23 >> 32],
+                                    texture[static_cast<uint32_t>(o45)], texture[o45 >> 32],
+                                    texture[static_cast<uint32_t>(o67)], texture[o67 >> 32]};
+        putGroupRow<W, 8, L>(line, at, texels);
         v0 = _mm256_add_pd(v0, step0);
         v1 = _mm256_add_pd(v1, step1);
         line += s.framePitch;
@@ -322,18 +421,32 @@ __attribute__((target("avx2"))) void sharedRowsAvx2(ColumnCursor* c, int32_t y, 
     }
 }
 
+template <int32_t W>
+__attribute__((target("avx2"))) void sharedRowsAvx2Laid(ColumnCursor* c, int32_t y, int32_t yEnd,
+                                                        const Surfaces& s)
+{
+    const Layout layout = layoutOf<8>(c, W);
+    if (layout == Layout::rightward) {
+        sharedRowsAvx2<W, Layout::rightward>(c, y, yEnd, s);
+    } else if (layout == Layout::leftward) {
+        sharedRowsAvx2<W, Layout::leftward>(c, y, yEnd, s);
+    } else {
+        sharedRowsAvx2<W, Layout::apart>(c, y, yEnd, s);
+    }
+}
+
 struct SharedAvx2 {
     __attribute__((target("avx2"))) static void paint(ColumnCursor* c, int32_t y, int32_t yEnd, int32_t width,
                                                       const Surfaces& s)
     {
         if (width == 1) {
-            sharedRowsAvx2<1>(c, y, yEnd, s);
+            sharedRowsAvx2Laid<1>(c, y, yEnd, s);
         } else if (width == 2) {
-            sharedRowsAvx2<2>(c, y, yEnd, s);
+            sharedRowsAvx2Laid<2>(c, y, yEnd, s);
         } else if (width == 4) {
-            sharedRowsAvx2<4>(c, y, yEnd, s);
+            sharedRowsAvx2Laid<4>(c, y, yEnd, s);
         } else {
-            sharedRowsAvx2<0>(c, y, yEnd, s);
+            sharedRowsAvx2<0, Layout::apart>(c, y, yEnd, s);
         }
     }
 };

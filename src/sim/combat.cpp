@@ -124,12 +124,54 @@ int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
     }
 }
 
+namespace {
+
+// The player's own path down the tree: at each node, the half the player is
+// in. A robot on the player's side of every line on it is searched by
+// following it, without looking at the player again; the walk proper starts
+// at the first line between them, as it would from the root.
+struct PlayerPath {
+    static constexpr int32_t capacity = 64;
+    const BspNode* nodes[capacity];
+    bool front[capacity];
+    int32_t length = 0;
+    const BspNode* beyond = nullptr;   // where the path goes on past its capacity, or null
+};
+
+void findPlayerPath(PlayerPath& path)
+{
+    const BspNode* node = gameState.bspRoot;
+    path.length = 0;
+    while (node != nullptr && path.length < PlayerPath::capacity) {
+        const bool front = inFront(*node, player.x, player.y);
+        path.nodes[path.length] = node;
+        path.front[path.length] = front;
+        ++path.length;
+        node = front ? node->front : node->back;
+    }
+    path.beyond = node;
+}
+
+int32_t sightAlongPath(const PlayerPath& path, Point2 target, Point2 direction)
+{
+    for (int32_t i = 0; i < path.length; ++i) {
+        const BspNode* node = path.nodes[i];
+        if (inFront(*node, target.x, target.y) != path.front[i])
+            return hasLineOfSight(node, target, direction);
+    }
+    return path.beyond == nullptr ? 1 : hasLineOfSight(path.beyond, target, direction);
+}
+
+}   // namespace
+
 void updateRobotSight()
 {
+    static PlayerPath path;
+    findPlayerPath(path);
     for (Robot* robot = gameState.robotList; robot != nullptr; robot = robot->nextRobot) {
         const Point2 centre = {robot->x, robot->y};
         const Point2 toPlayer = {player.x - robot->x, player.y - robot->y};
-        if (hasLineOfSight(gameState.bspRoot, centre, toPlayer) == 0) {
+        if (sightAlongPath(path, centre, toPlayer) == 0) {
             robot->sightCount = 0;
             continue;
         }

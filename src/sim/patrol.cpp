@@ -19,6 +19,20 @@ void placeCorners(Robot* robot)
     const int32_t count = robot->vertexCount;
 #if defined(__SSE2__)
     const __m128d centre = _mm_set_pd(robot->y, robot->x);
+    if (count == robotCorners) {
+        static_assert(robotCorners % 4 == 0);
+        for (int32_t j = 0; j < robotCorners; j += 4) {
+            const __m128d a = _mm_add_pd(_mm_loadu_pd(&model[j].x), centre);
+            const __m128d b = _mm_add_pd(_mm_loadu_pd(&model[j + 1].x), centre);
+            const __m128d c = _mm_add_pd(_mm_loadu_pd(&model[j + 2].x), centre);
+            const __m128d d = _mm_add_pd(_mm_loadu_pd(&model[j + 3].x), centre);
+            _mm_storeu_pd(&world[j].x, a);
+            _mm_storeu_pd(&world[j + 1].x, b);
+            _mm_storeu_pd(&world[j + 2].x, c);
+            _mm_storeu_pd(&world[j + 3].x, d);
+        }
+        return;
+    }
     int32_t j = 0;
     for (; j + 2 <= count; j += 2) {
         const __m128d first = _mm_add_pd(_mm_loadu_pd(&model[j].x), centre);

@@ -1,6 +1,7 @@
 // Reading the robots and their rings of waypoints from gegner.dat.
 #include "world/robots.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,6 +25,11 @@ constexpr Point2 octagon[8] = {
 };
 constexpr double upperRingZ = -2;   // 2 units above eye level
 constexpr double lowerRingZ = 8;    // 8 units below it
+
+// The model corners of every robot read from a file: the same octagon for
+// all of them, in one block that the frame's walks over the robots find in
+// the cache, not one copy beside each robot.
+Point3 fileModel[robotCorners];
 
 // Where new robots stand until their first patrol step.
 constexpr Point2 firstRobotStart = {0, 50};
@@ -91,10 +97,10 @@ Waypoint* readRing(IntReader* reader, const char* fileName, std::string* error)
 }   // namespace
 
 Robot::Robot()
-    : modelVertices(new Point3[robotCorners]),
-      viewVertices(new Point2[robotCorners]),
-      worldVertices(new Point2[robotCorners]),
-      screenVertices(new ScreenPoint[robotCorners])
+    : modelVertices(modelStore),
+      viewVertices(viewStore),
+      worldVertices(worldStore),
+      screenVertices(screenStore)
 {
     for (int32_t k = 0; k < 8; ++k) {
         modelVertices[k] = {octagon[k].x, octagon[k].y, upperRingZ};
@@ -104,10 +110,6 @@ Robot::Robot()
 
 Robot::~Robot()
 {
-    delete[] modelVertices;
-    delete[] viewVertices;
-    delete[] worldVertices;
-    delete[] screenVertices;
     delete[] ring;
 }
 
@@ -149,6 +151,8 @@ bool readRobotStream(std::FILE* file, const char* fileName, RobotSet* robots, st
             return false;
         }
         Robot* robot = new Robot;
+        std::copy(robot->modelStore, robot->modelStore + robotCorners, fileModel);
+        robot->modelVertices = fileModel;
         const Point2 start = i == 0 ? firstRobotStart : laterRobotStart;
         robot->x = start.x;
         robot->y = start.y;

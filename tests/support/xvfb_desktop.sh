@@ -1,7 +1,19 @@
-# Shared by the tests in real windows (sourced): the tools they need, a
-# private Xvfb display, the game's window found and openbox started for sure
-# on it, and the clean-up. The caller has say (its own way of printing a
-# line), $tmp (its scratch folder) and $pids (the processes cleanup ends).
+# Shared by the tests in real windows (sourced): the tools they need, the
+# start of the test with its trap, a private Xvfb display, the game's window
+# found and openbox started for sure on it, waiting for a condition, traces
+# without the clock's keys, and the clean-up. The caller has say (its own
+# way of printing a line); beginWindowTest gives it $tmp (its scratch
+# folder) and $pids (the processes cleanup ends).
+
+# Waits up to 5 s for the shell condition to hold; false when it never did.
+waitFor() {
+    local i
+    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
+    return 1
+}
+
+# A trace without fps and frame, which follow the real clock.
+stateOnly() { sed -E 's/,"fps":-?[0-9]+,"frame":"[0-9a-f]{16}"//' "$1"; }
 
 # Ends the test as skipped (exit code 77) when one of TOOLS is not installed.
 requireTools() {
@@ -28,6 +40,18 @@ endProcesses() {
 cleanup() {
     endProcesses
     rm -rf "$tmp"
+}
+
+# The start of every test in real windows: $tmp made, $pids emptied, and
+# the trap that ends those processes and removes $tmp however the test
+# ends; then the test's own drivers, whatever the caller's environment says
+# (SDL on the X display the test starts, sound on the dummy device).
+beginWindowTest() {
+    tmp=$(mktemp -d)
+    pids=()
+    trap cleanup EXIT
+    unset SDL_VIDEODRIVER
+    export SDL_AUDIODRIVER=dummy
 }
 
 # Starts Xvfb with a screen of SIZE (WIDTHxHEIGHT, 24 bits) and sets DISPLAY

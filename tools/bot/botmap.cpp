@@ -193,7 +193,10 @@ std::vector<double> distancesFrom(const Map& m, int32_t from)
     dist[from] = 0;
     queue.push({0, from});
     while (!queue.empty()) {
-        const auto [d, i] = queue.top();
+        // Plain names, not a structured binding: the lambda below takes d, and
+        // the browser build's clang cannot capture a binding.
+        const double d = queue.top().first;
+        const int32_t i = queue.top().second;
         queue.pop();
         if (d > dist[i])
             continue;

@@ -16,6 +16,7 @@
 #include "platform/headless/headless.h"
 #include "platform/keytable.h"
 #include "records/state.h"
+#include "report.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
 #include "toolfiles.h"
@@ -24,8 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int32_t turnsPerSecond = 60;
 
 const char* const usageText =
     "usage: skeleton-bot [--data DIR] [--seeds N | --seed S] [--god] [--script FILE] [--max-turns N]\n"
@@ -155,24 +154,6 @@ bool findLevelFiles(const std::string& data, std::vector<std::string>* sources, 
     return findGameFiles(level.string(), shared.string(), sources, problem);
 }
 
-template <typename T>
-T median(std::vector<T> values)
-{
-    if (values.empty())
-        return T{};
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string clock(int32_t turns)
-{
-    char text[32];
-    const int32_t seconds = turns / turnsPerSecond;
-    std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
-    return text;
-}
-
 void logTurn(const BotTurn& t)
 {
     std::string keys;
@@ -191,14 +172,9 @@ void logTurn(const BotTurn& t)
     std::fprintf(stderr, " ->%s\n", keys.c_str());
 }
 
-struct Tally {
-    int32_t won = 0;
-    std::vector<int32_t> lifeLeft, wonTurns;
-};
-
 // Plays one seed and prints its line; writes the script of the first.
-int playSeed(const Options& o, int64_t seed, const std::string& scriptPath, const RecordingHeader& level,
-             Tally* tally)
+int playAndReport(const Options& o, int64_t seed, const std::string& scriptPath, const RecordingHeader& level,
+                  std::vector<SeedOutcome>* outcomes)
 {
     BotOptions options;
     options.seed = static_cast<uint64_t>(seed);
@@ -206,25 +182,19 @@ int playSeed(const Options& o, int64_t seed, const std::string& scriptPath, cons
     options.maxTurns = static_cast<int32_t>(o.maxTurns);
     if (o.log)
         options.onTurn = logTurn;
-    const BotResult r = playGame(options);
+    const SeedRun run = playSeed(options);
     std::string error;
     RecordingHeader header = level;
     header.notes.push_back("played by the fair-play bot, seed " + std::to_string(seed));
     if (seed == o.firstSeed && !scriptPath.empty() &&
-        !writeOutput(scriptPath, formatRecordingHeader(header) + r.script, &error)) {
+        !writeOutput(scriptPath, formatRecordingHeader(header) + run.result.script, &error)) {
         std::fprintf(stderr, "skeleton-bot: %s: cannot write the script: %s\n", o.script.c_str(),
                      error.c_str());
         return exitCantCreate;
     }
-    const char* outcome = r.won ? "won" : r.timedOut ? "gave up" : "lost";
-    std::printf("seed %lld: %s after %d turns (%s), life %d, robots %d/%d, two or more saw it for %d turns\n",
-                static_cast<long long>(seed), outcome, r.turns, clock(r.turns).c_str(), r.life, r.destroyed,
-                r.total, r.worstExposure);
+    std::printf("%s\n", seedLine(run).c_str());
     std::fflush(stdout);
-    tally->won += r.won ? 1 : 0;
-    tally->lifeLeft.push_back(r.won ? r.life : 0);
-    if (r.won)
-        tally->wonTurns.push_back(r.turns);
+    outcomes->push_back(outcomeOf(run.result));
     return 0;
 }
 
@@ -254,12 +224,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skeleton-bot: %s\n%s", clash.c_str(), usageText);
         return exitUsage;
     }
-    Tally tally;
+    std::vector<SeedOutcome> outcomes;
     for (int64_t seed = o.firstSeed; seed < o.firstSeed + o.seeds; ++seed)
-        if (const int failed = playSeed(o, seed, scriptPath, level, &tally))
+        if (const int failed = playAndReport(o, seed, scriptPath, level, &outcomes))
             return failed;
-    std::printf("bot: %d/%lld won %s god mode; median life left %d; median turns %d\n", tally.won,
-                static_cast<long long>(o.seeds), o.god ? "with" : "without", median(tally.lifeLeft),
-                median(tally.wonTurns));
+    std::printf("%s\n", summaryLine(outcomes, o.god).c_str());
     return 0;
 }

@@ -3,14 +3,12 @@
 #include <cstdio>
 #include <string>
 
+#include "compile.h"
 #include "generate.h"
 #include "help_version.h"
 #include "picture.h"
-#include "plan.h"
-#include "rings.h"
 #include "tokens.h"
 #include "toolfiles.h"
-#include "tree.h"
 
 namespace {
 
@@ -146,26 +144,25 @@ int compile(const Options& o)
 {
     const auto started = std::chrono::steady_clock::now();
     const std::string name = o.plan == "-" ? "<stdin>" : o.plan;
-    std::string text, error, svg;
+    std::string text, svg;
     std::vector<Ring> rings;
-    Plan plan;
-    Tree tree;
     if (const int refused = readSource(o.plan, "the plan", &text))
         return refused;
-    if (!parsePlan(text, name, &plan, &error) || !checkStart(plan, name, &error) ||
-        !buildTree(plan.walls, BuildOptions{}, name, &tree, &error))
-        return refuse(error);
+    const LevelBuild level = compileLevel(text, name);
+    if (!level.ok)
+        return refuse(level.error);
     if (const int refused = o.svg.empty() ? 0 : readRings(o.robots, &rings))
         return refused;
-    if (!o.svg.empty() && !drawPlanSvg(plan, tree, rings, name, &svg))
+    if (!o.svg.empty() && !drawPlanSvg(level.plan, level.tree, rings, name, &svg))
         return refuse(o.svg + ": the picture would pass " + std::to_string(maxPictureBytes) +
                       " bytes; no picture written");
-    if (const int failed = writeFileOf(o.output, writeTree(tree), "the level"))
+    if (const int failed = writeFileOf(o.output, level.bsp, "the level"))
         return failed;
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     std::printf("%s: %zu walls in, %zu nodes out, %lld splits, depth %d (%.0f ms)\n", name.c_str(),
-                plan.walls.size(), tree.nodes.size(), static_cast<long long>(tree.splits), tree.depth, ms);
+                level.plan.walls.size(), level.tree.nodes.size(), static_cast<long long>(level.tree.splits),
+                level.tree.depth, ms);
     return o.svg.empty() ? 0 : writeFileOf(o.svg, svg, "the picture");
 }
 

@@ -193,12 +193,6 @@ bool addPoints(Reader& r, Statement& s, WordReader words, int32_t line)
     return true;
 }
 
-bool startsWithLetter(std::string_view token)
-{
-    const char c = token[0];
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // Even-odd test of a closed polyline; points on its edges count as inside,
 // which is harmless since the clearance test refuses them anyway.
 bool encloses(const Polyline& shape, double px, double py)
@@ -243,10 +237,8 @@ bool checkStart(const Plan& plan, const std::string& name, std::string* error)
     for (const Wall& w : plan.walls) {
         const double d = distanceToWall(w, x, y);
         if (d < startClearance) {
-            char what[128];
-            std::snprintf(what, sizeof what, "the start (50, 50) is %.1f units from this wall; it needs 12",
-                          d);
-            return r.fail(w.line, what);
+            return r.fail(w.line, "the start (50, 50) is " + fixedDecimals(d, 1) +
+                                      " units from this wall; it needs 12");
         }
     }
     return true;
@@ -278,24 +270,20 @@ bool parsePlan(const std::string& text, const std::string& name, Plan* plan, std
 {
     Reader r{name, plan, error};
     Statement s;
-    LineReader lines{text};
-    std::string_view lineText;
-    while (lines.next(&lineText)) {
-        WordReader words = wordsOfLine(lineText);
-        std::string_view first;
-        if (!words.next(&first))
-            continue;
-        if (startsWithLetter(first)) {
-            if (!finishStatement(r, s) || !startStatement(r, s, first, words, lines.number))
+    SourceReader source{LineReader{text}};
+    SourceLine line;
+    while (source.next(&line)) {
+        if (line.keyword) {
+            if (!finishStatement(r, s) || !startStatement(r, s, line.first, line.words, line.number))
                 return false;
-        } else if (!addPoints(r, s, wordsOfLine(lineText), lines.number)) {
+        } else if (!addPoints(r, s, line.words, line.number)) {
             return false;
         }
     }
     if (!finishStatement(r, s))
         return false;
     if (plan->walls.empty())
-        return r.fail(lines.number > 0 ? lines.number : 1, "the plan has no walls");
+        return r.fail(source.lines.number > 0 ? source.lines.number : 1, "the plan has no walls");
     return true;
 }
 

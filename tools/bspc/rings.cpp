@@ -133,27 +133,18 @@ bool parseRingSource(const std::string& text, const std::string& name, std::vect
                      std::string* error)
 {
     RingReader r{name, rings, error, false, 0, 80, {}};
-    LineReader lines{text};
-    std::string_view lineText;
-    while (lines.next(&lineText)) {
-        WordReader words = wordsOfLine(lineText);
-        std::string_view first;
-        if (!words.next(&first))
-            continue;
-        const bool letter = (first[0] >= 'a' && first[0] <= 'z') || (first[0] >= 'A' && first[0] <= 'Z');
-        if (first == "robot") {
-            if (!r.startRobot(words, lines.number))
-                return false;
-        } else if (letter) {
-            return r.fail(lines.number, "unknown keyword " + quotedWord(first) + " (robot)");
-        } else if (!r.addCorners(wordsOfLine(lineText), lines.number)) {
+    SourceReader source{LineReader{text}};
+    SourceLine line;
+    while (source.next(&line)) {
+        if (line.keyword && line.first != "robot")
+            return r.fail(line.number, "unknown keyword " + quotedWord(line.first) + " (robot)");
+        if (!(line.keyword ? r.startRobot(line.words, line.number) : r.addCorners(line.words, line.number)))
             return false;
-        }
     }
     if (!r.finish())
         return false;
     if (rings->empty())
-        return r.fail(lines.number > 0 ? lines.number : 1, "no robots");
+        return r.fail(source.lines.number > 0 ? source.lines.number : 1, "no robots");
     return true;
 }
 

@@ -2,9 +2,8 @@
 #include <cstdio>
 #include <string>
 
+#include "compile.h"
 #include "help_version.h"
-#include "plan.h"
-#include "rings.h"
 #include "toolfiles.h"
 
 namespace {
@@ -57,18 +56,15 @@ int main(int argc, char** argv)
         return fail("skeleton-rings: " + problem + "\n" + usage, exitUsage);
     const std::string name = std::string(argv[1]) == "-" ? "<stdin>" : argv[1];
     std::string text, fault, error;
-    std::vector<Ring> rings;
     const InputFault read = readInput(argv[1], maxPlanBytes, &text, &fault);
     if (read != InputFault::none)
         return fail(name + ": cannot read the rings: " + fault,
                     read == InputFault::tooLarge ? exitRefused : exitNoInput);
-    if (!parseRingSource(text, name, &rings, &error))
-        return fail(error, exitRefused);
-    if (!writeOutput(argv[2], writeRobotFile(rings), &error))
+    const RobotBuild robots = compileRobots(text, name);
+    if (!robots.ok)
+        return fail(robots.error, exitRefused);
+    if (!writeOutput(argv[2], robots.dat, &error))
         return fail(std::string(argv[2]) + ": cannot write: " + error, exitCantCreate);
-    size_t waypoints = 0;
-    for (const Ring& r : rings)
-        waypoints += r.size();
-    std::printf("%s: %zu robots, %zu waypoints\n", name.c_str(), rings.size(), waypoints);
+    std::printf("%s: %zu robots, %zu waypoints\n", name.c_str(), robots.rings.size(), robots.waypoints);
     return 0;
 }

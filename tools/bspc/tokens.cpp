@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -13,6 +15,22 @@ constexpr size_t longestNumber = 64;
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// A whole word read by scan (a strtoll or strtod that sets its end),
+// nothing before or after it; scan gives nothing for a value out of range.
+template <typename T, typename Scan>
+bool parseWhole(std::string_view token, T* value, Scan scan)
+{
+    if (token.empty() || token.size() > longestNumber)
+        return false;
+    const std::string text(token);
+    char* end = nullptr;
+    const std::optional<T> v = scan(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !v)
+        return false;
+    *value = *v;
+    return true;
 }
 
 }   // namespace
@@ -46,31 +64,45 @@ bool WordReader::next(std::string_view* word)
     return !word->empty();
 }
 
+bool SourceReader::next(SourceLine* line)
+{
+    std::string_view text;
+    while (lines.next(&text)) {
+        line->number = lines.number;
+        line->words = wordsOfLine(text);
+        if (!line->words.next(&line->first))
+            continue;
+        const char c = line->first[0];
+        line->keyword = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!line->keyword)
+            line->words = wordsOfLine(text);   // the first word is a point's too
+        return true;
+    }
+    return false;
+}
+
 bool parseInteger(std::string_view token, int64_t* value)
 {
-    if (token.empty() || token.size() > longestNumber)
-        return false;
-    const std::string text(token);
-    errno = 0;
-    char* end = nullptr;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE)
-        return false;
-    *value = v;
-    return true;
+    return parseWhole(token, value, [](const char* text, char** end) {
+        errno = 0;
+        const long long v = std::strtoll(text, end, 10);
+        return errno == ERANGE ? std::optional<int64_t>{} : std::optional<int64_t>{v};
+    });
 }
 
 bool parseReal(std::string_view token, double* value)
 {
-    if (token.empty() || token.size() > longestNumber)
-        return false;
-    const std::string text(token);
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || !std::isfinite(v))
-        return false;
-    *value = v;
-    return true;
+    return parseWhole(token, value, [](const char* text, char** end) {
+        const double v = std::strtod(text, end);
+        return std::isfinite(v) ? std::optional<double>{v} : std::optional<double>{};
+    });
+}
+
+std::string fixedDecimals(double value, int32_t decimals)
+{
+    std::string text(static_cast<size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, value)), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.*f", decimals, value);
+    return text;
 }
 
 std::string quotedWord(std::string_view word)

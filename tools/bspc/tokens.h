@@ -23,11 +23,32 @@ struct WordReader {
 // The words of a line up to its '#' comment.
 WordReader wordsOfLine(std::string_view line);
 
+// A line of a plan or ring source that holds a word: a keyword line (its
+// first word starts with a letter) with the words after the keyword, or a
+// line of points with all its words.
+struct SourceLine {
+    int32_t number = 0;
+    bool keyword = false;
+    std::string_view first;   // the keyword
+    WordReader words;
+};
+
+// The lines of a source that hold a word, one at a time; lines.number is
+// the number of the last line read.
+struct SourceReader {
+    LineReader lines;
+
+    bool next(SourceLine* line);
+};
+
 // A whole word as a decimal integer in the 64-bit range.
 bool parseInteger(std::string_view token, int64_t* value);
 
 // A whole word as a finite real number.
 bool parseReal(std::string_view token, double* value);
+
+// A number printed with this many decimals (printf's %.Nf), however long.
+std::string fixedDecimals(double value, int32_t decimals);
 
 // A word as the messages quote it: printable, and cut when long.
 std::string quotedWord(std::string_view word);

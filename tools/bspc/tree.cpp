@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "splitmix.h"
+#include "tokens.h"
 
 namespace {
 
@@ -370,14 +371,6 @@ ChainEnd layChain(Task& task, const BuildOptions& options, Random& random, const
     }
 }
 
-// A texture coordinate as the level prints it, four decimals, however long.
-std::string fixedPoint(double value)
-{
-    std::string text(static_cast<size_t>(std::snprintf(nullptr, 0, "%.4f", value)), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%.4f", value);
-    return text;
-}
-
 }   // namespace
 
 bool buildTree(const std::vector<Wall>& walls, const BuildOptions& options, const std::string& name,
@@ -501,7 +494,7 @@ std::string writeTree(const Tree& tree)
         const Wall& w = node.wall;
         for (const int64_t v : {w.x1, w.y1, w.x2, w.y2, w.nx, w.ny})
             out += std::to_string(v) + " ";
-        out += fixedPoint(w.u1) + " " + fixedPoint(w.u2) + "\n";
+        out += fixedDecimals(w.u1, 4) + " " + fixedDecimals(w.u2, 4) + "\n";
         stack.push_back(node.back);
         stack.push_back(node.front);
     }

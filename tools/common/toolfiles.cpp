@@ -127,17 +127,6 @@ bool sameFile(const Identity& a, const Identity& b)
 
 // --- Outputs ------------------------------------------------------------
 
-std::string whatItIs(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "is a directory";
-    if (S_ISBLK(mode))
-        return "is a block device";
-    if (S_ISSOCK(mode))
-        return "is a socket";
-    return "is not a file";
-}
-
 // A terminal, /dev/null or a FIFO: written as it is, never replaced. A
 // FIFO nobody reads is refused rather than waited on.
 bool openDirect(Output* out, std::string* error)
@@ -277,7 +266,7 @@ bool openOutput(const std::string& path, Output* out, std::string* error)
     if (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode))
         return openDirect(out, error);
     if (!S_ISREG(status.st_mode)) {
-        *error = whatItIs(status.st_mode);
+        *error = notRegularFault(status.st_mode);
         return false;
     }
     // Through a link to the file it names, so that the link stays a link.
@@ -331,7 +320,7 @@ int openLiveOutput(const std::string& path, std::string* error)
 {
     struct stat status {};
     if (stat(path.c_str(), &status) == 0 && (S_ISDIR(status.st_mode) || S_ISBLK(status.st_mode))) {
-        *error = whatItIs(status.st_mode);
+        *error = notRegularFault(status.st_mode);
         return -1;
     }
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);

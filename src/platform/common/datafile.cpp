@@ -8,9 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-const char* whatItIs(mode_t mode)
+const char* notRegularFault(unsigned mode)
 {
     if (S_ISDIR(mode))
         return "is a directory, not a regular file";
@@ -25,8 +23,6 @@ const char* whatItIs(mode_t mode)
     return "is not a regular file";
 }
 
-}   // namespace
-
 std::FILE* openDataFile(const char* name, const char* mode, std::string* fault)
 {
     fault->clear();
@@ -38,7 +34,7 @@ std::FILE* openDataFile(const char* name, const char* mode, std::string* fault)
     if (stat(name, &status) != 0)
         return nullptr;
     if (!S_ISREG(status.st_mode)) {
-        *fault = whatItIs(status.st_mode);
+        *fault = notRegularFault(status.st_mode);
         return nullptr;
     }
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -49,7 +45,7 @@ std::FILE* openDataFile(const char* name, const char* mode, std::string* fault)
         return nullptr;
     }
     if (!S_ISREG(status.st_mode)) {
-        *fault = whatItIs(status.st_mode);
+        *fault = notRegularFault(status.st_mode);
         close(fd);
         return nullptr;
     }

@@ -1,4 +1,4 @@
-// The sound library over SDL2_mixer: raw 8-bit samples converted per play
+// The sound device over SDL2_mixer: raw 8-bit samples converted per play
 // rate into the device's format, mixed on numbered channels.
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/common/samplefile.h"
-#include "platform/common/soundchannels.h"
+#include "platform/common/soundlayer.h"
 #include "platform/sdl/soundpause.h"
 #include "platform/sound.h"
 
@@ -35,22 +35,15 @@ struct Converted {
 struct Sample {
     std::string path;           // read again for a play at a new rate
     std::vector<uint8_t> raw;   // unsigned 8-bit mono, 128 = silence; only until converted
-    bool loop = false;
     std::map<int32_t, std::unique_ptr<Converted>> byRate;
 };
 
 struct Sound {
-    bool started = false;
     bool open = false;   // the audio device is open
-    bool background = false;
-    int32_t bufferMs = 150;
-    int32_t blocks = 4;
-    int32_t pollingRate = 0;   // kept for the record; SDL's thread mixes by itself
     int deviceRate = 0;
     Uint16 deviceFormat = 0;
     int deviceChannels = 0;
-    std::vector<std::unique_ptr<Sample>> samples;   // handle = index + 1
-    SoundChannels table;
+    std::vector<std::unique_ptr<Sample>> samples;
 };
 
 Sound& sound()
@@ -68,14 +61,6 @@ int chunkFrames(int32_t rate, int32_t bufferMs, int32_t blocks)
     while (frames < wanted && frames < 8192)
         frames *= 2;
     return frames;
-}
-
-Sample* findSample(SoundHandle handle)
-{
-    Sound& s = sound();
-    if (handle == 0 || handle > s.samples.size())
-        return nullptr;
-    return s.samples[handle - 1].get();
 }
 
 // The device bytes a sample of `frames` frames at `rate` becomes, with room
@@ -193,11 +178,6 @@ void surroundEffect(int, void* stream, int length, void*)
     }
 }
 
-bool mixerPlaying(int channel)
-{
-    return Mix_Playing(channel) != 0;
-}
-
 // Panning -64..64 as left/right gains of 0..255; the centre plays both at full.
 void setPanning(int channel, int32_t panning)
 {
@@ -215,150 +195,67 @@ void setPanning(int channel, int32_t panning)
 
 }   // namespace
 
-int32_t soundStartup()
-{
-    sound().started = true;
-    return 1;
-}
-
-int32_t soundSetOption(int32_t option, int32_t value)
+bool openSoundDevice(int32_t bufferMs, int32_t blocks)
 {
     Sound& s = sound();
-    if (s.open || value <= 0)
-        return 0;   // the device buffer is sized when it opens
-    if (option == soundOptionBufferMs) {
-        s.bufferMs = value;
-        return 1;
-    }
-    if (option == soundOptionBlocks) {
-        s.blocks = value;
-        return 1;
-    }
-    return 0;
-}
-
-int32_t soundInit()
-{
-    Sound& s = sound();
-    if (!s.started || s.open)
-        return 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return 0;
+        return false;
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2,
-                      chunkFrames(MIX_DEFAULT_FREQUENCY, s.bufferMs, s.blocks)) != 0) {
+                      chunkFrames(MIX_DEFAULT_FREQUENCY, bufferMs, blocks)) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return 0;
+        return false;
     }
     // The device may run at another rate or with other channels than asked.
     Mix_QuerySpec(&s.deviceRate, &s.deviceFormat, &s.deviceChannels);
     Mix_AllocateChannels(0);
     s.open = true;
-    return 1;
+    return true;
 }
 
-int32_t soundStartBackgroundPlay(int32_t rate)
+void closeSoundDevice()
 {
-    Sound& s = sound();
-    if (!s.open || s.background || rate <= 0)
-        return 0;
-    s.pollingRate = rate;
-    s.background = true;
-    return 1;
-}
-
-int32_t soundOpenChannels(int32_t count)
-{
-    Sound& s = sound();
-    if (!s.open || !openSoundChannels(s.table, count))
-        return 0;
-    Mix_AllocateChannels(count);
-    return 1;
-}
-
-int32_t soundSetAutoEffectChannels(int32_t first, int32_t count)
-{
-    Sound& s = sound();
-    return s.open && setAutoEffectChannels(s.table, first, count) ? 1 : 0;
-}
-
-SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
-{
-    Sound& s = sound();
-    if (!s.open || name == nullptr || type != soundRawUnsigned8Mono)
-        return 0;
-    auto sample = std::make_unique<Sample>();
-    if (!readSampleFile(name, true, &sample->raw))
-        return 0;
-    sample->path = name;
-    sample->loop = loop == 1;
-    s.samples.push_back(std::move(sample));
-    return static_cast<SoundHandle>(s.samples.size());
-}
-
-SoundHandle soundPlaySample(SoundHandle sampleHandle, int32_t channel, int32_t, int32_t rate, int32_t volume,
-                            int32_t panning)
-{
-    Sound& s = sound();
-    Sample* sample = findSample(sampleHandle);
-    if (!s.open || sample == nullptr || rate <= 0 || volume < 0 || volume > maxVolume)
-        return 0;
-    const int target = pickSoundChannel(s.table, channel, mixerPlaying);
-    if (target < 0)
-        return 0;
-    Mix_Chunk* chunk = chunkAt(*sample, rate);
-    if (chunk == nullptr)
-        return 0;
-    // A new play starts clean: no sound, panning or surround of the previous one.
-    Mix_HaltChannel(target);
-    Mix_UnregisterAllEffects(target);
-    Mix_Volume(target, volume * MIX_MAX_VOLUME / maxVolume);
-    setPanning(target, panning);
-    // SDL_mixer 2.6 loops -1 without end (it counts down only positive loops).
-    if (Mix_PlayChannel(target, chunk, sample->loop ? -1 : 0) < 0) {
-        s.table.channels[static_cast<size_t>(target)].play = 0;
-        return 0;
-    }
-    return startPlayOn(s.table, target);
-}
-
-int32_t soundStopSample(SoundHandle play)
-{
-    Sound& s = sound();
-    const int channel = s.open ? releasePlay(s.table, play) : -1;
-    if (channel < 0)
-        return 0;
-    const bool playing = Mix_Playing(channel) != 0;
-    Mix_HaltChannel(channel);
-    return playing ? 1 : 0;
-}
-
-int32_t soundStopBackgroundPlay()
-{
-    Sound& s = sound();
-    if (!s.open || !s.background)
-        return 0;
-    Mix_HaltChannel(-1);
-    releaseAllPlays(s.table);
-    s.background = false;
-    return 1;
-}
-
-int32_t soundClose()
-{
-    Sound& s = sound();
-    if (!s.open)
-        return 0;
     Mix_HaltChannel(-1);   // before any chunk is freed
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    const int32_t bufferMs = s.bufferMs;
-    const int32_t blocks = s.blocks;
-    const SoundHandle lastPlay = s.table.lastPlay;
-    s = Sound{};
-    s.bufferMs = bufferMs;
-    s.blocks = blocks;
-    s.table.lastPlay = lastPlay;   // play handles stay unique over the whole run
-    return 1;
+    sound() = Sound{};
+}
+
+void setDeviceChannels(int32_t count, int32_t)
+{
+    Mix_AllocateChannels(count);
+}
+
+bool addDeviceSample(const char* path, std::vector<uint8_t>&& raw)
+{
+    auto sample = std::make_unique<Sample>();
+    sample->path = path;
+    sample->raw = std::move(raw);
+    sound().samples.push_back(std::move(sample));
+    return true;
+}
+
+bool playOnDevice(int channel, size_t sample, bool loop, int32_t rate, int32_t volume, int32_t panning)
+{
+    Mix_Chunk* chunk = chunkAt(*sound().samples[sample], rate);
+    if (chunk == nullptr)
+        return false;
+    // A new play starts clean: no sound, panning or surround of the previous one.
+    Mix_HaltChannel(channel);
+    Mix_UnregisterAllEffects(channel);
+    Mix_Volume(channel, volume * MIX_MAX_VOLUME / maxVolume);
+    setPanning(channel, panning);
+    // SDL_mixer 2.6 loops -1 without end (it counts down only positive loops).
+    return Mix_PlayChannel(channel, chunk, loop ? -1 : 0) >= 0;
+}
+
+bool deviceChannelPlaying(int channel)
+{
+    return Mix_Playing(channel) != 0;
+}
+
+void stopDeviceChannel(int channel)
+{
+    Mix_HaltChannel(channel);
 }
 
 void pauseAllSound(bool paused)

@@ -1,4 +1,4 @@
-// The sound library over Web Audio: raw 8-bit samples as audio buffers,
+// The sound device over Web Audio: raw 8-bit samples as audio buffers,
 // played on numbered channels through a gain and a panner each. Browsers
 // start audio only after a key press or click; until then the plays wait
 // in the suspended audio context and the page says so.
@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/common/samplefile.h"
-#include "platform/common/soundchannels.h"
+#include "platform/common/soundlayer.h"
 #include "platform/sound.h"
 #include "platform/web/webinternal.h"
 
@@ -17,22 +16,6 @@ namespace {
 constexpr int32_t maxVolume = 64;
 constexpr int32_t maxPanning = 64;
 constexpr int32_t sampleRate = 22050;   // the rate the buffers are made at; each play sets its own
-
-struct Sound {
-    bool started = false;
-    bool open = false;   // the audio context exists
-    bool background = false;
-    int32_t bufferMs = 150;
-    int32_t blocks = 4;
-    std::vector<bool> looping;   // per sample handle - 1
-    SoundChannels table;
-};
-
-Sound& sound()
-{
-    static Sound s;
-    return s;
-}
 
 // clang-format off
 EM_JS(int32_t, audioOpen, (), {
@@ -123,137 +106,61 @@ EM_JS(void, audioStop, (int32_t channel), {
 });
 // clang-format on
 
-bool contextPlaying(int channel)
+// clang-format off
+EM_JS(void, audioHold, (int32_t held), {
+    if (!Module.audio || Module.audio.context.state === "closed") return;
+    (held ? Module.audio.context.suspend() : Module.audio.context.resume()).catch(() => {});
+});
+// clang-format on
+
+}   // namespace
+
+bool openSoundDevice(int32_t, int32_t)
+{
+    return audioOpen() != 0;   // the browser sizes its own buffers
+}
+
+void closeSoundDevice()
+{
+    audioClose();
+}
+
+// The browser's channels are made as they play; the old ones stop.
+void setDeviceChannels(int32_t, int32_t before)
+{
+    for (int32_t i = 0; i < before; ++i)
+        audioStop(i);
+}
+
+bool addDeviceSample(const char*, std::vector<uint8_t>&& raw)
+{
+    audioAddSample(raw.data(), static_cast<int32_t>(raw.size()), sampleRate);
+    return true;
+}
+
+bool playOnDevice(int channel, size_t sample, bool loop, int32_t rate, int32_t volume, int32_t panning)
+{
+    const bool surround = panning == surroundPanning;
+    const int32_t pan = panning < -maxPanning ? -maxPanning : panning > maxPanning ? maxPanning : panning;
+    audioPlay(channel, static_cast<int32_t>(sample + 1), loop ? 1 : 0, static_cast<double>(rate) / sampleRate,
+              static_cast<double>(volume) / maxVolume, static_cast<double>(pan) / maxPanning,
+              surround ? 1 : 0);
+    return true;
+}
+
+bool deviceChannelPlaying(int channel)
 {
     return audioPlaying(channel) != 0;
 }
 
-}   // namespace
-
-int32_t soundStartup()
+void stopDeviceChannel(int channel)
 {
-    sound().started = true;
-    return 1;
-}
-
-int32_t soundSetOption(int32_t option, int32_t value)
-{
-    Sound& s = sound();
-    if (s.open || value <= 0)
-        return 0;   // kept for the record: the browser sizes its own buffers
-    if (option == soundOptionBufferMs) {
-        s.bufferMs = value;
-        return 1;
-    }
-    if (option == soundOptionBlocks) {
-        s.blocks = value;
-        return 1;
-    }
-    return 0;
-}
-
-int32_t soundInit()
-{
-    Sound& s = sound();
-    if (!s.started || s.open || audioOpen() == 0)
-        return 0;
-    s.open = true;
-    return 1;
-}
-
-int32_t soundStartBackgroundPlay(int32_t rate)
-{
-    Sound& s = sound();
-    if (!s.open || s.background || rate <= 0)
-        return 0;
-    s.background = true;   // the browser mixes by itself from here on
-    return 1;
-}
-
-int32_t soundOpenChannels(int32_t count)
-{
-    Sound& s = sound();
-    const size_t before = s.table.channels.size();
-    if (!s.open || !openSoundChannels(s.table, count))
-        return 0;
-    for (size_t i = 0; i < before; ++i)
-        audioStop(static_cast<int32_t>(i));
-    return 1;
-}
-
-int32_t soundSetAutoEffectChannels(int32_t first, int32_t count)
-{
-    Sound& s = sound();
-    return s.open && setAutoEffectChannels(s.table, first, count) ? 1 : 0;
-}
-
-SoundHandle soundLoadRawSample(const char* name, int32_t type, int32_t loop)
-{
-    Sound& s = sound();
-    if (!s.open || name == nullptr || type != soundRawUnsigned8Mono)
-        return 0;
-    std::vector<uint8_t> bytes;
-    if (!readSampleFile(name, true, &bytes))
-        return 0;
-    const int32_t handle = audioAddSample(bytes.data(), static_cast<int32_t>(bytes.size()), sampleRate);
-    s.looping.push_back(loop == 1);
-    return static_cast<SoundHandle>(handle);
-}
-
-SoundHandle soundPlaySample(SoundHandle sample, int32_t channel, int32_t, int32_t rate, int32_t volume,
-                            int32_t panning)
-{
-    Sound& s = sound();
-    if (!s.open || sample == 0 || sample > s.looping.size() || rate <= 0 || volume < 0 || volume > maxVolume)
-        return 0;
-    const int target = pickSoundChannel(s.table, channel, contextPlaying);
-    if (target < 0)
-        return 0;
-    const bool surround = panning == surroundPanning;
-    const int32_t pan = panning < -maxPanning ? -maxPanning : panning > maxPanning ? maxPanning : panning;
-    audioPlay(target, static_cast<int32_t>(sample), s.looping[sample - 1] ? 1 : 0,
-              static_cast<double>(rate) / sampleRate, static_cast<double>(volume) / maxVolume,
-              static_cast<double>(pan) / maxPanning, surround ? 1 : 0);
-    return startPlayOn(s.table, target);
-}
-
-int32_t soundStopSample(SoundHandle play)
-{
-    Sound& s = sound();
-    const int channel = s.open ? releasePlay(s.table, play) : -1;
-    if (channel < 0)
-        return 0;
-    const bool playing = audioPlaying(channel) != 0;
     audioStop(channel);
-    return playing ? 1 : 0;
 }
 
-int32_t soundStopBackgroundPlay()
+void webplatform::pauseAudio(bool paused)
 {
-    Sound& s = sound();
-    if (!s.open || !s.background)
-        return 0;
-    for (size_t i = 0; i < s.table.channels.size(); ++i)
-        audioStop(static_cast<int32_t>(i));
-    releaseAllPlays(s.table);
-    s.background = false;
-    return 1;
-}
-
-int32_t soundClose()
-{
-    Sound& s = sound();
-    if (!s.open)
-        return 0;
-    audioClose();
-    const int32_t bufferMs = s.bufferMs;
-    const int32_t blocks = s.blocks;
-    const SoundHandle lastPlay = s.table.lastPlay;
-    s = Sound{};
-    s.bufferMs = bufferMs;
-    s.blocks = blocks;
-    s.table.lastPlay = lastPlay;   // play handles stay unique over the whole run
-    return 1;
+    audioHold(paused ? 1 : 0);
 }
 
 void webplatform::shutDownAudio()

@@ -55,6 +55,36 @@ void recordActivate(int32_t active)
     calls.push_back("activate " + std::to_string(active));
 }
 
+// Events as the window system sends them, queued for the loop.
+void pushKey(SDL_Scancode scancode, uint16_t mod = KMOD_NONE, uint8_t repeat = 0)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.windowID = SDL_GetWindowID(sdlWindow());
+    event.key.state = SDL_PRESSED;
+    event.key.repeat = repeat;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+    event.key.keysym.mod = mod;
+    SDL_PushEvent(&event);
+}
+
+void pushWindowEvent(SDL_WindowEventID id)
+{
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(sdlWindow());
+    event.window.event = static_cast<Uint8>(id);
+    SDL_PushEvent(&event);
+}
+
+void pushEvent(Uint32 type)
+{
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+}
+
 class SdlFramework : public testing::Test {
 protected:
     void SetUp() override
@@ -82,35 +112,6 @@ protected:
         EXPECT_EQ((*drawTarget)->height, 480);
         EXPECT_EQ((*drawTarget)->bytesPerLine, 640);
     }
-
-    static void pushKey(SDL_Scancode scancode, uint16_t mod = KMOD_NONE, uint8_t repeat = 0)
-    {
-        SDL_Event event{};
-        event.type = SDL_KEYDOWN;
-        event.key.windowID = SDL_GetWindowID(sdlWindow());
-        event.key.state = SDL_PRESSED;
-        event.key.repeat = repeat;
-        event.key.keysym.scancode = scancode;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
-        event.key.keysym.mod = mod;
-        SDL_PushEvent(&event);
-    }
-
-    static void pushWindowEvent(SDL_WindowEventID id)
-    {
-        SDL_Event event{};
-        event.type = SDL_WINDOWEVENT;
-        event.window.windowID = SDL_GetWindowID(sdlWindow());
-        event.window.event = static_cast<Uint8>(id);
-        SDL_PushEvent(&event);
-    }
-
-    static void pushEvent(Uint32 type)
-    {
-        SDL_Event event{};
-        event.type = type;
-        SDL_PushEvent(&event);
-    }
 };
 
 TEST_F(SdlFramework, OnlyTheGameModeExists)
@@ -125,52 +126,83 @@ TEST_F(SdlFramework, OnlyTheGameModeExists)
     EXPECT_EQ(takeLastError(), 0);   // taken, then cleared
 }
 
-TEST_F(SdlFramework, KeyPressesWithoutRepeatsAndAltEnterSwitchesToAWindow)
-{
-    setMode(0);
-    EXPECT_TRUE(sdlFullScreen());
-    pushKey(SDL_SCANCODE_C);
-    pushKey(SDL_SCANCODE_C, KMOD_NONE, 1);   // auto-repeat: no handler
-    pushKey(SDL_SCANCODE_T, KMOD_LSHIFT);
-    pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);   // switches, reaches no handler
-    pushKey(SDL_SCANCODE_RETURN, KMOD_LALT, 1);
-    pushKey(SDL_SCANCODE_KP_ENTER);
-    pushKey(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(runLoop(), 0);
-    // The turn's mode switch comes before its presses, as in a replay.
-    const std::vector<std::string> expected = {
-        "mode 1,0 window", "key 99", "key 84", "key 13", "key 27", "update", "draw",
-    };
-    EXPECT_EQ(calls, expected);
-    EXPECT_EQ(sdlWindow(), nullptr);   // the display is restored after the loop
-}
+// One run of the loop: the events pushed before it and the calls the
+// game's handlers see, from the mode set (0 full screen, 1 a window) to Esc.
+struct LoopRun {
+    const char* what;
+    int32_t windowed;
+    void (*push)();
+    std::vector<std::string> calls;
+};
 
-TEST_F(SdlFramework, AltEnterSwitchesBackToFullScreen)
-{
-    setMode(1);
-    EXPECT_FALSE(sdlFullScreen());
-    int width = 0, height = 0;
-    SDL_GetWindowSize(sdlWindow(), &width, &height);
-    EXPECT_EQ(width % 640, 0);
-    EXPECT_EQ(width / 640, height / 480);
-    pushKey(SDL_SCANCODE_KP_ENTER, KMOD_RALT);
-    pushKey(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(runLoop(), 0);
-    const std::vector<std::string> expected = {"mode 0,0 full", "key 27", "update", "draw"};
-    EXPECT_EQ(calls, expected);
-}
+// The turn's mode switch comes before its presses, as in a replay.
+const LoopRun loopRuns[] = {
+    {"key presses without repeats; Alt+Enter switches to a window and reaches no handler",
+     0,
+     [] {
+         pushKey(SDL_SCANCODE_C);
+         pushKey(SDL_SCANCODE_C, KMOD_NONE, 1);   // auto-repeat: no handler
+         pushKey(SDL_SCANCODE_T, KMOD_LSHIFT);
+         pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+         pushKey(SDL_SCANCODE_RETURN, KMOD_LALT, 1);
+         pushKey(SDL_SCANCODE_KP_ENTER);
+         pushKey(SDL_SCANCODE_ESCAPE);
+     },
+     {"mode 1,0 window", "key 99", "key 84", "key 13", "key 27", "update", "draw"}},
+    {"Alt+Enter switches back to full screen",
+     1,
+     [] {
+         pushKey(SDL_SCANCODE_KP_ENTER, KMOD_RALT);
+         pushKey(SDL_SCANCODE_ESCAPE);
+     },
+     {"mode 0,0 full", "key 27", "update", "draw"}},
+    {"losing the focus in full screen waits without drawing; keys meanwhile are dropped, a close request "
+     "ignored",
+     0,
+     [] {
+         pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+         pushKey(SDL_SCANCODE_G);
+         pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+         pushKey(SDL_SCANCODE_ESCAPE);
+         pushEvent(SDL_QUIT);
+     },
+     {"suspend 1", "suspend 2", "key 27", "update", "draw"}},
+    {"a window's focus changes activate instead of suspending",
+     1,
+     [] {
+         pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+         pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+         pushKey(SDL_SCANCODE_ESCAPE);
+     },
+     {"activate 0", "activate 1", "key 27", "update", "draw"}},
+    {"Alt+Enter ends a pause with its switch",
+     0,
+     [] {
+         pushKey(SDL_SCANCODE_P);
+         pushKey(SDL_SCANCODE_T);
+         pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
+         pushKey(SDL_SCANCODE_ESCAPE);
+     },
+     {"mode 1,0 window", "key 27", "update", "draw"}},
+};
 
-TEST_F(SdlFramework, FullScreenFocusLossWaitsWithoutDrawing)
+TEST_F(SdlFramework, EventsReachTheHandlersInTheLoopsOrder)
 {
-    setMode(0);
-    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    pushKey(SDL_SCANCODE_G);   // while away: dropped
-    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    pushKey(SDL_SCANCODE_ESCAPE);
-    pushEvent(SDL_QUIT);   // a close request in full screen is ignored
-    EXPECT_EQ(runLoop(), 0);
-    const std::vector<std::string> expected = {"suspend 1", "suspend 2", "key 27", "update", "draw"};
-    EXPECT_EQ(calls, expected);
+    for (const LoopRun& run : loopRuns) {
+        calls.clear();
+        setMode(run.windowed);
+        EXPECT_EQ(sdlFullScreen(), run.windowed == 0) << run.what;
+        if (run.windowed != 0) {
+            int width = 0, height = 0;
+            SDL_GetWindowSize(sdlWindow(), &width, &height);
+            EXPECT_EQ(width % 640, 0) << run.what;   // a whole multiple of the frame
+            EXPECT_EQ(width / 640, height / 480) << run.what;
+        }
+        run.push();
+        EXPECT_EQ(runLoop(), 0) << run.what;
+        EXPECT_EQ(calls, run.calls) << run.what;
+        EXPECT_EQ(sdlWindow(), nullptr) << run.what;   // the display is restored after the loop
+    }
 }
 
 void recordCursor()
@@ -200,17 +232,6 @@ TEST_F(SdlFramework, CursorIsHiddenInFullScreenAndShownInAWindow)
     EXPECT_EQ(calls, back);
 }
 
-TEST_F(SdlFramework, WindowFocusChangesActivateInsteadOfSuspending)
-{
-    setMode(1);
-    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    pushKey(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(runLoop(), 0);
-    const std::vector<std::string> expected = {"activate 0", "activate 1", "key 27", "update", "draw"};
-    EXPECT_EQ(calls, expected);
-}
-
 // P pauses: no turn runs, however long, and the game's keys do not reach it
 // (only Esc and Alt+Enter, which end the pause); Pause ends it too. While
 // the loop waits, a timer's events are all that come: g, ignored, Pause,
@@ -234,18 +255,6 @@ TEST_F(SdlFramework, PauseHoldsTheLoopAndOnlyEscOrAltEnterReachTheGame)
     EXPECT_EQ(runLoop(), 0);
     SDL_RemoveTimer(timer);
     const std::vector<std::string> expected = {"key 27", "update", "draw"};
-    EXPECT_EQ(calls, expected);
-}
-
-TEST_F(SdlFramework, AltEnterEndsAPauseWithItsSwitch)
-{
-    setMode(0);
-    pushKey(SDL_SCANCODE_P);
-    pushKey(SDL_SCANCODE_T);
-    pushKey(SDL_SCANCODE_RETURN, KMOD_LALT);
-    pushKey(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(runLoop(), 0);
-    const std::vector<std::string> expected = {"mode 1,0 window", "key 27", "update", "draw"};
     EXPECT_EQ(calls, expected);
 }
 

@@ -30,23 +30,13 @@ fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f")
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop xwd openbox wmctrl
 
-tmp=$(mktemp -d)
-pids=()
-trap cleanup EXIT
-
+beginWindowTest
 startXvfb 1366x768 "$tmp/xvfb.out" || fail "Xvfb did not start"
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy HOME=$tmp/home
+export HOME=$tmp/home
 unset XDG_CONFIG_HOME XDG_PICTURES_DIR
 mkdir -p "$HOME"
 startOpenbox "$tmp/openbox.out" || fail "openbox did not start"
 
-waitFor() {
-    local i
-    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
-    return 1
-}
-stateOnly() { sed -E 's/,"fps":-?[0-9]+,"frame":"[0-9a-f]{16}"//' "$1"; }
 fullScreen() { xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
 shoot() {
     xwd -silent -id $window -out "$tmp/$1.xwd" || fail "xwd failed"

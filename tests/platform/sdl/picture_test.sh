@@ -30,25 +30,15 @@ fail() { say "FAILED: $*"; failures=$((failures + 1)); }
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop xwininfo xwd openbox wmctrl
 
-tmp=$(mktemp -d)
-pids=()
-trap cleanup EXIT
+beginWindowTest
 export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config
 mkdir -p "$HOME"
 cd "$(dirname "$font")"   # the overlay reads the font from the working folder, as in the game
-
-waitFor() {
-    local i
-    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
-    return 1
-}
 
 # Starts Xvfb of the given size, with openbox unless "bare"; sets DISPLAY.
 startDesktop() {
     local size=$1 kind=${2:-openbox}
     startXvfb $size "$tmp/xvfb-$size.log" || { say "Xvfb did not start"; exit 1; }
-    export SDL_AUDIODRIVER=dummy
-    unset SDL_VIDEODRIVER
     withWm=0
     [ "$kind" = bare ] && return
     withWm=1

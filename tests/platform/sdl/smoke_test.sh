@@ -28,15 +28,9 @@ requireTools Xvfb xdotool xprop xwininfo
 withWm=0
 command -v openbox >/dev/null && command -v wmctrl >/dev/null && withWm=1
 
-tmp=$(mktemp -d)
+beginWindowTest
 log=$tmp/program.log
-pids=()
-trap cleanup EXIT
-
 startXvfb 1600x1200 "$tmp/xvfb.log" || fail "Xvfb did not start"
-# The test chooses its own drivers, whatever the caller's environment says.
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
 if [ $withWm = 1 ]; then
     startOpenbox "$tmp/openbox.log" || fail "openbox did not start: $(cat "$tmp/openbox.log")"
@@ -47,11 +41,6 @@ game=$!
 pids+=($game)
 
 # Waits up to 5 s for a condition (a shell command).
-waitFor() {
-    local i
-    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
-    return 1
-}
 alive() { kill -0 $game 2>/dev/null; }
 logged() { grep -qx "$1" "$log"; }
 fullScreen() { xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }

@@ -25,6 +25,8 @@
 namespace {
 
 // Writes a raw unsigned 8-bit sample file of `length` bytes of `value`.
+// Tests run side by side in one folder: each writes its own names, or the
+// same bytes.
 std::string writeSample(const char* name, size_t length, uint8_t value)
 {
     const std::string path = std::string(name);
@@ -103,8 +105,8 @@ TEST_F(SdlSound, PauseHoldsEveryChannel)
 {
     pauseAllSound(true);   // no device yet: nothing to hold
     openLikeTheGame();
-    const SoundHandle laugh = soundLoadRawSample(writeSample("laugh.pcm", 22050, 100).c_str(), 1, 1);
-    const SoundHandle shot = soundLoadRawSample(writeSample("shot.pcm", 22050, 200).c_str(), 1, 0);
+    const SoundHandle laugh = soundLoadRawSample(writeSample("held-laugh.pcm", 22050, 100).c_str(), 1, 1);
+    const SoundHandle shot = soundLoadRawSample(writeSample("held-shot.pcm", 22050, 200).c_str(), 1, 0);
     ASSERT_NE(soundPlaySample(laugh, 4, 0, 22050, 64, 128), 0u);
     ASSERT_NE(soundPlaySample(shot, anyEffectChannel, 0, 22050, 64, 0), 0u);
     pauseAllSound(true);
@@ -373,15 +375,15 @@ TEST(SdlSoundEnd, EndingWhileSoundPlaysGivesTheExitCode)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    writeSample("laugh.pcm", 22050 * 4, 180);
-    writeSample("shot.pcm", 22050, 60);
+    writeSample("end-laugh.pcm", 22050 * 4, 180);
+    writeSample("end-shot.pcm", 22050, 60);
     for (const int32_t code : {exitFatal, exitWallPiecePool, exitCoverageSpanPool, exitDrawLinkPool}) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             EXPECT_EXIT(
                 {
                     openLikeTheGame();
-                    const SoundHandle laugh = soundLoadRawSample("laugh.pcm", 1, 1);
-                    const SoundHandle shot = soundLoadRawSample("shot.pcm", 1, 0);
+                    const SoundHandle laugh = soundLoadRawSample("end-laugh.pcm", 1, 1);
+                    const SoundHandle shot = soundLoadRawSample("end-shot.pcm", 1, 0);
                     soundPlaySample(laugh, 4, 0, 22050, 64, surroundPanning);
                     soundPlaySample(shot, anyEffectChannel, 0, 22050, 64, 0);
                     SDL_Delay(static_cast<Uint32>(5 * attempt));

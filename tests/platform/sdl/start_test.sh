@@ -21,16 +21,11 @@ windowManager=("${@:-openbox}")
 
 say() { echo "start: $*"; }
 
-# requireTools, startXvfb, endProcesses and cleanup
+# requireTools, beginWindowTest, startXvfb, endProcesses and cleanup
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop "${windowManager[0]}"
 
-tmp=$(mktemp -d)
-pids=()
-trap cleanup EXIT
-# The test chooses its own drivers, whatever the caller's environment says.
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
+beginWindowTest
 
 running() { kill -0 "$1" 2>/dev/null; }
 shownWindow() { xdotool search --onlyvisible --name '^skeleton$' 2>/dev/null | head -1; }

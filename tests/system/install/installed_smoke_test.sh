@@ -8,9 +8,14 @@ set -u
 build=$1
 work=$2
 smoke=$3
-for tool in Xvfb xdotool xprop; do
-    command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
+
+say() { echo "$*"; }
+
+# requireTools, beginWindowTest, startXvfb and endProcesses
+source "$(dirname "$0")/../../support/xvfb_desktop.sh"
+requireTools Xvfb xdotool xprop
+beginWindowTest
+
 rm -rf "$work"
 mkdir -p "$work"
 DESTDIR=$work/stage cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
@@ -18,12 +23,10 @@ DESTDIR=$work/stage cmake --install "$build" --prefix /usr >"$work/install.log" 
 launcher=$work/stage/usr/games/skeleton
 
 # The window's icon, on a display of its own.
-mkfifo "$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/displayfd" >/dev/null 2>&1 &
-xvfb=$!
-display=$(timeout 10 head -1 "$work/displayfd")
-(cd / && DISPLAY=:$display SDL_AUDIODRIVER=dummy exec "$launcher") >"$work/game.log" 2>&1 &
+startXvfb 1024x768 "$tmp/xvfb.log" || { say "FAILED: Xvfb did not start"; exit 1; }
+(cd / && exec "$launcher") >"$work/game.log" 2>&1 &
 game=$!
+pids+=($game)
 # SDL maps the window, titled, before the game hands it its icon, and may
 # replace the window by a new one when the renderer wants another kind; so
 # the window just found may not carry the icon yet or be gone. Ask again,
@@ -38,7 +41,7 @@ iconOfWindows() {
 }
 icon=
 for _ in $(seq 150); do
-    icon=$(DISPLAY=:$display iconOfWindows)
+    icon=$(iconOfWindows)
     case $icon in *"Icon (64 x 64)"*) break ;; esac
     sleep 0.1
 done
@@ -47,11 +50,11 @@ done
 kill $game 2>/dev/null
 for _ in $(seq 20); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
 kill -9 $game 2>/dev/null
-kill $xvfb 2>/dev/null
-wait 2>/dev/null
+endProcesses
 case $icon in
     *"Icon (64 x 64)"*) echo "icon: the window carries the 64x64 icon" ;;
     *) echo "FAILED: the window has no icon: ${icon:-no window}"; cat "$work/game.log"; exit 1 ;;
 esac
 
-exec bash "$smoke" game "$launcher" /
+bash "$smoke" game "$launcher" /
+exit $?

@@ -20,7 +20,7 @@ data=$5
 say() { echo "ends: $*"; }
 fail() { say "FAILED: $*"; exit 1; }
 
-# requireTools, startXvfb, cleanup and startOpenbox
+# requireTools, beginWindowTest, startXvfb and startOpenbox
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xwininfo xprop openbox wmctrl
 
@@ -45,18 +45,13 @@ case $way in
     *) echo "unknown way: $way" >&2; exit 64 ;;
 esac
 
-tmp=$(mktemp -d)
-pids=()
-trap cleanup EXIT
+beginWindowTest
 
 mkdir "$tmp/data"
 cp "$data"/test.bsp "$data"/gegner.dat "$data"/wall.bmp "$data"/Cour14.fnt "$data"/*.pcm "$tmp/data/"
 (cd "$tmp/data" && break_file) || fail "could not prepare the data folder"
 
 startXvfb 1600x1200 "$tmp/xvfb.log" || fail "Xvfb did not start"
-# The test chooses its own drivers, whatever the caller's environment says.
-unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
 # Under the sanitizers a refused allocation must reach the game's own
 # out-of-memory handler instead of stopping the program.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1

@@ -145,7 +145,7 @@ TEST(Output, SpecialFilesAreWrittenAsTheyAreOrRefused)
     EXPECT_FALSE(writeOutput("fifo", "x", &error));
     EXPECT_EQ(error, "is a FIFO that nobody reads");
     EXPECT_FALSE(writeOutput("folder", "x", &error));
-    EXPECT_EQ(error, "is a directory");
+    EXPECT_EQ(error, "is a directory, not a regular file");
     EXPECT_FALSE(writeOutput("no/such/folder/x", "x", &error));
     EXPECT_LT(openLiveOutput("fifo", &error), 0);
     EXPECT_EQ(error, "is a FIFO that nobody reads");

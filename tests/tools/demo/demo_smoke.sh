@@ -21,17 +21,13 @@ data=$(realpath "$4")
 say() { echo "demo smoke: $*"; }
 fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done; exit 1; }
 
-# requireTools, startXvfb, cleanup, findWindow and startOpenbox
+# requireTools, beginWindowTest, startXvfb, findWindow and startOpenbox
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 requireTools Xvfb xdotool xprop
 
-tmp=$(mktemp -d)
-pids=()
-trap cleanup EXIT
-
+beginWindowTest
 startXvfb 1600x1200 "$tmp/xvfb.out" || fail "Xvfb did not start"
-unset SDL_VIDEODRIVER   # the test picks its own drivers, whatever the environment says
-export SDL_AUDIODRIVER=dummy HOME=$tmp/home
+export HOME=$tmp/home
 unset XDG_CONFIG_HOME XDG_PICTURES_DIR
 mkdir -p "$HOME"
 withWm=0
@@ -40,13 +36,6 @@ if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     startOpenbox "$tmp/openbox.out" || fail "openbox did not start"
 fi
 
-waitFor() {
-    local i
-    for i in $(seq 50); do eval "$1" && return 0; sleep 0.1; done
-    return 1
-}
-# Without fps and frame, which follow the real clock.
-stateOnly() { sed -E 's/,"fps":-?[0-9]+,"frame":"[0-9a-f]{16}"//' "$1"; }
 # "WIDTHxHEIGHT depth colourtype" from a PNG's IHDR.
 pngHeader() {
     [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || { echo "not a PNG"; return; }
