@@ -10,6 +10,7 @@
 #include "plan.h"
 #include "platform/keytable.h"
 #include "records/state.h"
+#include "report.h"
 #include "rings.h"
 #include "script/script.h"
 #include "sim/combat.h"
@@ -204,6 +205,44 @@ TEST_F(BotTest, GodModeKeepsLife)
     ASSERT_TRUE(script.ok) << script.error;
     EXPECT_EQ(r.script.substr(0, 2), "1 ") << r.script.substr(0, 40);   // g on the first turn alone
     EXPECT_EQ(script.script.line(0).input.presses, std::vector<int32_t>{keyG}) << r.script.substr(0, 40);
+}
+
+// Every point of life lost is on the record, where the player stood; the
+// seed's line and the summary are skeleton-bot's.
+TEST_F(BotTest, PlaySeedRecordsWhereLifeWasLost)
+{
+    writeLevel(columnRoom, roundTheColumn);
+    BotOptions options;
+    options.seed = 2;
+    options.maxTurns = 4000;
+    const SeedRun run = playSeed(options);
+    int32_t lost = 0;
+    for (const LifeLoss& loss : run.lifeLost) {
+        lost += loss.amount;
+        EXPECT_GT(loss.amount, 0);
+        EXPECT_TRUE(loss.x > 0 && loss.x < 300 && loss.y > 0 && loss.y < 300) << loss.x << " " << loss.y;
+    }
+    EXPECT_EQ(lost, 100 - run.result.life);
+    EXPECT_GT(lost, 0) << "the robot never hit: the test level needs a robot that does";
+    const BotResult& r = run.result;
+    EXPECT_EQ(seedLine(run), "seed 2: " + std::string(r.won ? "won" : "lost") + " after " +
+                                 std::to_string(r.turns) + " turns (" + gameClock(r.turns) + "), life " +
+                                 std::to_string(r.life) + ", robots " + std::to_string(r.destroyed) +
+                                 "/1, two or more saw it for " + std::to_string(r.worstExposure) + " turns");
+}
+
+TEST(BotReport, SummaryCountsALostGameAsNoLifeAndTheTurnsOfTheWonOnes)
+{
+    const std::vector<SeedOutcome> games = {{true, 80, 100},
+                                            {false, -5, 50},
+                                            {true, 60, 300},
+                                            {true, 90, 200}};
+    EXPECT_EQ(summaryLine(games, false),
+              "bot: 3/4 won without god mode; median life left 70; median turns 200");
+    EXPECT_EQ(summaryLine({{false, 0, 10}}, true),
+              "bot: 0/1 won with god mode; median life left 0; median turns 0");
+    EXPECT_EQ(gameClock(14399), "3:59");   // turns at 60 a second, the seconds cut
+    EXPECT_EQ(gameClock(61 * 60), "1:01");
 }
 
 }   // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "compile.h"
 #include "generate.h"
 #include "levelcheck.h"
 #include "plan.h"
@@ -264,6 +265,47 @@ TEST(Compiler, RefusesAStartOutsideTheRoomsOrAgainstAWall)
             EXPECT_EQ(error.rfind(k.error, 0), 0u) << k.text << " gave " << error;
         }
     }
+}
+
+// The one call the desktop tools and the browser's editor make: the same
+// file as the steps, and a refusal's line apart from its message, whatever
+// the name holds.
+TEST(CompileCall, GivesTheStepsFileOrTheRefusalAndItsLine)
+{
+    const std::string good = "room\n 0 0 200 0 200 200 0 200\npillar\n 120 120 150 120 150 150 120 150\n";
+    Plan plan;
+    Tree tree;
+    std::string error;
+    ASSERT_TRUE(parsePlan(good, "t.plan", &plan, &error) &&
+                buildTree(plan.walls, {}, "t.plan", &tree, &error));
+    const LevelBuild built = compileLevel(good, "t.plan");
+    EXPECT_TRUE(built.ok) << built.error;
+    EXPECT_EQ(built.bsp, writeTree(tree));
+    EXPECT_EQ(built.errorLine, 0);
+    struct Case {
+        const char* text;
+        const char* name;
+        int32_t line;
+    };
+    const Case refused[] = {
+        {"\nroom\n 0 0 10 10\n", "t.plan", 2},
+        {"room\n 0 0 200 0 200 200 0 200\n\nwall right\n 20 50 100 50\n", "t.plan", 5},
+        {"# nothing\n", "level 7:3.plan", 1},
+    };
+    for (const Case& k : refused) {
+        const LevelBuild b = compileLevel(k.text, k.name);
+        EXPECT_FALSE(b.ok) << k.text;
+        EXPECT_EQ(b.errorLine, k.line) << b.error;
+        EXPECT_EQ(b.error.rfind(std::string(k.name) + ":" + std::to_string(k.line) + ": ", 0), 0u) << b.error;
+        EXPECT_TRUE(b.bsp.empty());
+    }
+    const RobotBuild robots = compileRobots("robot\n 10 10 200 10\nrobot step=40\n 0 0 100 0\n", "r.txt");
+    ASSERT_TRUE(robots.ok) << robots.error;
+    EXPECT_EQ(robots.dat, writeRobotFile(robots.rings));
+    EXPECT_EQ(robots.waypoints, 6u + 6u);   // sides of 190 in legs of 80 at most, of 100 in legs of 40
+    const RobotBuild empty = compileRobots("robot\n 10 10\nrobot\n", "r.txt");
+    EXPECT_FALSE(empty.ok);
+    EXPECT_EQ(empty.errorLine, 3) << empty.error;
 }
 
 TEST(RingSource, RefusesBadRingsWithTheirLine)

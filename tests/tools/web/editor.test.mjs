@@ -444,7 +444,7 @@ test("a #level= link opens the level in the editor, and in the game, which plays
     const expected = readFileSync(path.join(folder, "trace.jsonl"), "utf8").trim().split("\n");
     const game = await env.browser.newPage();
     try {
-      await game.goto(`${env.url}index.html?script=scenes/walk.txt${hash}`, {waitUntil: "load"});
+      await game.goto(`${env.url}index.html?script=walk${hash}`, {waitUntil: "load"});
       await waitFor(game, () => ["finished", "stopped"].includes(window.skeletonPage.state), "the replay's end", 120000);
       const trace = await game.evaluate(() => window.skeletonPage.trace);
       assert.equal(trace.length, expected.length);

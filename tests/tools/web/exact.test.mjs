@@ -45,7 +45,7 @@ for (const {scene, ms} of cases) {
       const tracePath = path.join(env.scratch, `${scene}.${variant}.jsonl`);
       await replay(["--data", "data", "--ms-per-turn", String(ms), "--trace", tracePath, path.join(scenes, scene)]);
       const expected = readFileSync(tracePath, "utf8").trim().split("\n");
-      const query = `?script=scenes/${scene}&ms-per-turn=${ms}${variant === "plain" ? "&plain" : ""}`;
+      const query = `?script=${scene.replace(".txt", "")}&ms-per-turn=${ms}${variant === "plain" ? "&plain" : ""}`;
       const {trace, variant: ran} = await pageTrace(query);
       assert.equal(ran, variant);
       assert.equal(trace.length, expected.length, "the number of turns");

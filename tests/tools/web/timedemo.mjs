@@ -21,7 +21,7 @@ async function nativeRun(scene) {
 }
 
 async function browserRun(env, scene, variant) {
-  const page = await openPage(env, `?timedemo=scenes/${scene}&runs=3${variant === "plain" ? "&plain" : ""}`);
+  const page = await openPage(env, `?timedemo=${scene.replace(".txt", "")}&runs=3${variant === "plain" ? "&plain" : ""}`);
   try {
     await waitFor(page, () => window.skeletonPage.state === "finished", "the timedemo", 120000);
     const runs = await page.evaluate(() => window.skeletonPage.timedemos);

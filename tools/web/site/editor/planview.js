@@ -96,7 +96,7 @@ export function createPlanView(canvas) {
       const side = size * view.scale;
       // A square root, so that a place hit once still shows beside the worst.
       const share = Math.sqrt(Math.min(1, amount / heat.most));
-      context.fillStyle = `rgba(255, ${Math.round(230 - 200 * share)}, 30, ${0.4 + 0.55 * share})`;
+      context.fillStyle = `rgba(255, ${Math.round(230 - 200 * share)}, 30, ${0.7 + 0.3 * share})`;
       context.fillRect(a.x, a.y, side, side);
     }
   }
