@@ -63,9 +63,13 @@ struct Sdl {
     bool filling = false;    // full screen still to be carried out without a window manager
     bool showing = false;    // the new window not shown yet: the loop asks on
     bool loopEnding = false;
-    bool suspended = false;   // the suspend handler said not to wait
-    bool paused = false;      // P or Pause: no loop turn runs
-    PauseClock clock;         // the game's clock, which a pause holds
+    bool suspended = false;        // the suspend handler said not to wait
+    bool paused = false;           // P or Pause: no loop turn runs
+    PauseClock clock;              // the game's clock, which a pause holds
+    int32_t turnsPerPicture = 1;   // setTurnPace
+    int32_t picturesPerTurn = 1;
+    int32_t turnsUnshown = 0;      // frames drawn since the last picture
+    bool paletteUnshown = false;   // a palette change among them
 };
 
 Sdl& sdl()
@@ -681,9 +685,25 @@ int32_t millisecondClock()
     return static_cast<int32_t>(gameClockMs(sdl().clock, realMs()));
 }
 
+void setTurnPace(int32_t turnsPerPicture, int32_t picturesPerTurn)
+{
+    Sdl& s = sdl();
+    s.turnsPerPicture = std::max(turnsPerPicture, 1);
+    s.picturesPerTurn = std::max(picturesPerTurn, 1);
+    s.turnsUnshown = 0;
+}
+
+// At a pace above one turn a picture, the frames between go unshown; below
+// it, each frame stays for its pictures, each paced as any other.
 void showFrame(int32_t waitForRetrace)
 {
-    const bool paletteChanged = latchDisplayPalette();
-    if (sdl().current != nullptr)
-        presentFrame(*sdl().current, softKit().displayPalette, paletteChanged, waitForRetrace != 0);
+    Sdl& s = sdl();
+    s.paletteUnshown = latchDisplayPalette() || s.paletteUnshown;
+    if (++s.turnsUnshown < s.turnsPerPicture || s.current == nullptr)
+        return;
+    s.turnsUnshown = 0;
+    for (int32_t picture = 0; picture < s.picturesPerTurn; ++picture) {
+        presentFrame(*s.current, softKit().displayPalette, s.paletteUnshown, waitForRetrace != 0);
+        s.paletteUnshown = false;
+    }
 }

@@ -89,10 +89,10 @@ void announceSetting(const char* text)
     overlayNote(webplatform::overlay(), OverlayNoteKind::setting, text != nullptr ? text : "", nowMs());
 }
 
-void showPlayback(const char* name, int64_t turnsPlayed, int64_t totalTurns)
+void showPlayback(const char* name, int64_t turnsPlayed, int64_t totalTurns, const char* speed)
 {
-    webplatform::overlay().playback =
-        PlaybackMarker{true, name != nullptr ? name : "", turnsPlayed, totalTurns};
+    webplatform::overlay().playback = PlaybackMarker{true, name != nullptr ? name : "", turnsPlayed,
+                                                     totalTurns, speed != nullptr ? speed : ""};
 }
 
 void hidePlayback()
