@@ -84,12 +84,16 @@ async function clickAt(page, x, y, options = {}) {
   await page.mouse.click(at.x, at.y, options);
 }
 
-// A shape drawn with its tool's key, a click per point and Enter.
-async function draw(page, key, points) {
+// A shape drawn with its tool's key, a click per point, and ended by Enter,
+// a click on its first point again ("first") or a double-click on its last ("double").
+async function draw(page, key, points, end = "Enter") {
   await page.focus("#plan");
   await page.keyboard.press(key);
-  for (const [x, y] of points) await clickAt(page, x, y);
-  await page.keyboard.press("Enter");
+  for (const [x, y] of points.slice(0, end === "double" ? -1 : undefined)) await clickAt(page, x, y);
+  if (end === "Enter") await page.keyboard.press("Enter");
+  else if (end === "first") await clickAt(page, ...points[0]);
+  else await clickAt(page, ...points.at(-1), {count: 2});
+  await waitFor(page, () => window.skeletonEditor.state.drawing === null, "the shape ended");
 }
 
 // A new level, the view zoomed out with the wheel until (-20, -20)..(260, 200) is in view.
@@ -205,8 +209,8 @@ test("a room with a pillar and a robot drawn with the mouse compiles, plays and 
   try {
     await newLevel(page);
     await draw(page, "r", [[0, 0], [200, 0], [200, 150], [0, 150]]);
-    await draw(page, "p", [[120, 60], [150, 60], [150, 90], [120, 90]]);
-    await draw(page, "b", [[175, 20], [175, 130]]);
+    await draw(page, "p", [[120, 60], [150, 60], [150, 90], [120, 90]], "first");
+    await draw(page, "b", [[175, 20], [175, 130]], "double");
     const built = await compiled(page);
     assert.equal(built.plan, drawnPlan);
     assert.equal(built.robots, drawnRobots);
@@ -361,6 +365,16 @@ test("a level saved as a zip and opened again is the same level; its compiled fi
     await input.uploadFile(path.join(plans, "level.plan"));
     await waitFor(page, (plan) => window.skeletonEditor.state.plan === plan, "the plan opened", 60000, drawnPlan);
     assert.equal((await editorState(page)).robots, saved.robots);
+
+    // A level folder: its name and both sources.
+    const folder = path.join(await scratchFolder("folder"), "myfolder");
+    mkdirSync(folder);
+    for (const f of ["level.plan", "robots.txt", "test.bsp"]) copyFileSync(path.join(root, "data", "levels", "intro", f), path.join(folder, f));
+    await (await page.$("#open-folder")).uploadFile(folder);
+    await waitFor(page, () => window.skeletonEditor.state.name === "myfolder", "the folder opened");
+    const fromFolder = await editorState(page);
+    assert.equal(fromFolder.plan, readFileSync(path.join(folder, "level.plan"), "utf8"));
+    assert.equal(fromFolder.robots, readFileSync(path.join(folder, "robots.txt"), "utf8"));
   } finally {
     await page.close();
   }
