@@ -17,7 +17,7 @@ namespace {
 struct PageOverlay {
     Overlay overlay;
     std::vector<OverlayLine> lines;   // what the page was given last
-    int32_t pictureWidth = 0;         // and for a picture of this size, in the device's pixels
+    int32_t pictureWidth = 0;         // and for a picture of this size, in CSS pixels
     int32_t pictureHeight = 0;
     OverlayImage panel;
     std::vector<uint32_t> rgba;
@@ -43,7 +43,7 @@ EM_JS(void, pagePutOverlay, (const uint32_t* rgba, int32_t width, int32_t height
 });
 // clang-format on
 
-// The picture's size on the page, in the device's pixels: 640x480 until the page says.
+// The picture's size on the page, in CSS pixels: 640x480 until the page says.
 // clang-format off
 EM_JS(int32_t, pagePictureSize, (int32_t height), {
     const size = Module.page && Module.page.pictureSize ? Module.page.pictureSize() : null;
@@ -89,10 +89,10 @@ void announceSetting(const char* text)
     overlayNote(webplatform::overlay(), OverlayNoteKind::setting, text != nullptr ? text : "", nowMs());
 }
 
-void showPlayback(const char* name, int64_t turnsPlayed, int64_t totalTurns)
+void showPlayback(const char* name, int64_t turnsPlayed, int64_t totalTurns, const char* speed)
 {
-    webplatform::overlay().playback =
-        PlaybackMarker{true, name != nullptr ? name : "", turnsPlayed, totalTurns};
+    webplatform::overlay().playback = PlaybackMarker{true, name != nullptr ? name : "", turnsPlayed,
+                                                     totalTurns, speed != nullptr ? speed : ""};
 }
 
 void hidePlayback()

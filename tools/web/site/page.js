@@ -33,7 +33,7 @@ const page = {
   timedemo: null,         // {turns, ms, fps, line} of the last run
   timedemos: [],          // every run's, with ?runs=N
   paused: false,
-  overlay: null,          // where the platform's overlay is in the picture, when it shows
+  overlay: null,          // where the platform's overlay is in the picture (device pixels), when it shows
   firstFrameMs: null,     // time from the page's start to its first frame
   frames: 0,
   strayFrames: 0,
@@ -356,12 +356,8 @@ function hooks(game) {
     audioOpened,
     paused: mine(showPaused),
     // The platform's overlay: its panel, placed for a picture of the size the page gives.
-    putOverlay: mine((image) => {
-      picture.setOverlay(image);
-      page.overlay = image && {width: image.width, height: image.height, left: image.left, top: image.top,
-                               scale: image.scale};
-    }),
-    pictureSize: () => picture.shown(),
+    putOverlay: mine((image) => { page.overlay = picture.setOverlay(image); }),
+    pictureSize: () => picture.cssSize(),
     scriptTotal: mine((turns) => { page.totalTurns = turns; }),
     progress: mine((turns) => {
       page.turns = turns;

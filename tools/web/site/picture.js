@@ -159,16 +159,26 @@ export function createPicture(view, canvas, roomBelow = () => 0) {
       draw();
     },
     // The overlay's image (RGBA bytes, straight alpha) at its place in the
-    // picture, magnified by a whole scale; null takes it away.
+    // picture and its whole scale, in CSS pixels (so that its text reads
+    // as large on a phone as on a desktop); null takes it away. Returns
+    // where it went, in the picture's device pixels.
     setOverlay(image) {
       overlay = null;
       if (image && image.width > 0 && image.height > 0) {
+        const dpr = window.devicePixelRatio || 1;
         overlayCanvas.width = image.width;
         overlayCanvas.height = image.height;
         overlayCanvas.getContext("2d").putImageData(new ImageData(image.pixels, image.width, image.height), 0, 0);
-        overlay = {left: image.left, top: image.top, scale: image.scale};
+        overlay = {left: Math.round(image.left * dpr), top: Math.round(image.top * dpr),
+                   scale: Math.max(1, Math.floor(image.scale * dpr))};
       }
       draw();
+      return overlay && {...overlay, width: overlayCanvas.width, height: overlayCanvas.height};
+    },
+    // The picture's size in CSS pixels, for the overlay's layout.
+    cssSize() {
+      const dpr = window.devicePixelRatio || 1;
+      return {width: Math.round(shown.width / dpr), height: Math.round(shown.height / dpr)};
     },
     get whole() { return whole; },
     setWhole(on) {
