@@ -6,6 +6,7 @@
 // same line skeleton-replay writes.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -120,6 +121,15 @@ int32_t startScript(const Options& o)
     if (!parsed.ok) {
         std::fprintf(stderr, "skeleton: %s:%d: %s\n", o.script.c_str(), parsed.errorLine,
                      parsed.error.c_str());
+        return exitUsage;
+    }
+    // A paced script's clock is its turn times the milliseconds a turn; it
+    // has to stay within the game's 32-bit clock to its last turn.
+    if (!o.timedemo && static_cast<int64_t>(o.msPerTurn) * parsed.script.totalTurns > INT32_MAX) {
+        std::fprintf(stderr,
+                     "skeleton: %s: the game's clock would pass 2147483647 ms; use fewer turns or "
+                     "fewer ms a turn\n",
+                     o.script.c_str());
         return exitUsage;
     }
     replay.script = std::move(parsed.script);

@@ -10,7 +10,7 @@
 // (controls.js), the level menu (menu.js) and the offline copy (offline.js).
 import {routeKeys, touchControls} from "./controls.js";
 import {DataProblem, folderCandidates, gameFiles, gatherFiles, inputCandidates, readGameFiles, scriptByName,
-        shippedLevels, siteScripts} from "./gamefiles.js";
+        shippedLevels, shortName, siteScripts} from "./gamefiles.js";
 import {levelMenu} from "./menu.js";
 import {keepOffline} from "./offline.js";
 import {createPicture} from "./picture.js";
@@ -101,12 +101,14 @@ const wasmFile = page.variant === "plain" ? "skeleton-plain.wasm" : "skeleton.wa
 let compiled = null;
 
 // Fetched once, whatever type the server gives it: streamed into the
-// compiler when it says application/wasm, else compiled from its bytes.
+// compiler when it says exactly application/wasm (browsers refuse to
+// stream one with a parameter, "application/wasm; charset=utf-8"), else
+// compiled from its bytes.
 function compileModule() {
   if (!compiled) {
     compiled = fetch(wasmFile).then((response) => {
       if (!response.ok) throw new Error(`${wasmFile}: ${response.status} ${response.statusText}`);
-      const type = (response.headers.get("Content-Type") || "").split(";")[0].trim().toLowerCase();
+      const type = (response.headers.get("Content-Type") || "").trim().toLowerCase();
       if (WebAssembly.compileStreaming && type === "application/wasm") return WebAssembly.compileStreaming(response);
       return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
     });
@@ -204,7 +206,9 @@ function say(text) {
   statusLine.textContent = text;
 }
 
-function showMessage(title, text, {again = true, shipped = source.kind !== "shipped"} = {}) {
+// Play the shipped level is the way out whenever something else was asked
+// for: another level, or a script to run on it.
+function showMessage(title, text, {again = true, shipped = source.kind !== "shipped" || script !== null} = {}) {
   $("message-title").textContent = title;
   $("message-text").textContent = text;
   $("again").hidden = !again;
@@ -299,6 +303,8 @@ $("levels").addEventListener("click", () => {
   menu.open(source.kind === "level" ? source.name : source.kind === "shipped" ? defaultLevel : null);
 });
 menu.onClose(() => {
+  // The menu gives the focus back to its button, which would keep the keys from the game.
+  if (document.activeElement === $("levels")) $("levels").blur();
   if (pausedForMenu) setPaused(false);
   pausedForMenu = false;
 });
@@ -417,6 +423,9 @@ async function linkedLevel() {
 
 async function scriptToRun() {
   if (!script) return null;
+  if (!/^\d{1,6}$/.test(msPerTurn) || Number(msPerTurn) > 100000) {
+    throw new DataProblem(`?ms-per-turn= takes whole milliseconds from 0 to 100000, not "${shortName(msPerTurn)}".`);
+  }
   const {name, text} = script.kind === "file" ? script : await scriptByName(script.name);
   return {name, text, timedemo: script.timedemo};
 }
