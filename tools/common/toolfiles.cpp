@@ -269,6 +269,13 @@ bool openOutput(const std::string& path, Output* out, std::string* error)
         *error = notRegularFault(status.st_mode);
         return false;
     }
+    // A file its owner made read-only stays as it is, as with a shell's >:
+    // the rename below would replace it all the same, wherever the folder
+    // may be written.
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        *error = reasonOf(errno);
+        return false;
+    }
     // Through a link to the file it names, so that the link stays a link.
     if (char* real = realpath(path.c_str(), nullptr)) {
         out->target = real;

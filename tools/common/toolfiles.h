@@ -51,7 +51,8 @@ struct Output {
 };
 
 // Opens the output; false with *error the system's reason or what the name
-// is ("is a directory").
+// is ("is a directory"). A file this user may not write is refused
+// ("Permission denied"), though its folder would let it be replaced.
 bool openOutput(const std::string& path, Output* out, std::string* error);
 
 // Flushes, closes and renames; false with *error when any write or the
