@@ -78,5 +78,13 @@ const char* errorText(int32_t code);
 // Non-zero while the key with this PC set-1 scan code is held.
 int32_t keyHeld(int32_t scanCode);
 
+// The pace of the loop's turns against the pictures on the screen: one
+// turn a picture (60 a second) unless a player of recordings sets another.
+// With turnsPerPicture n > 1, showFrame shows only every n-th frame and
+// returns at once for the others (a recording watched n times as fast);
+// with picturesPerTurn m > 1, it shows each frame for m pictures (watched
+// at 1/m of the speed). The headless platform has no pictures to pace.
+void setTurnPace(int32_t turnsPerPicture, int32_t picturesPerTurn);
+
 // Milliseconds since the program started.
 int32_t millisecondClock();

@@ -38,3 +38,8 @@ void setTurnObserver(TurnObserver observer);
 
 // The turn running now, or the last one run (0 before the first).
 int32_t currentTurn();
+
+// The keys keyHeld answers for from now on, until the next turn: for a
+// player of recordings that runs the game's handlers itself between the
+// loop's turns, and a test that calls the update handler itself.
+void holdKeys(const std::vector<int32_t>& scanCodes);

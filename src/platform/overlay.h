@@ -13,7 +13,8 @@ void announceSetting(const char* text);
 
 // Called by a player of recordings once a turn while it plays one: the
 // marker of the recording's name (NAME may be empty), the time played and
-// the time in all (turns at 60 a second) and a bar of the progress. Shown
+// the time in all (turns at 60 a second), the speed when it is not the
+// game's own ("2x", "1/4x"; empty at 1x) and a bar of the progress. Shown
 // until hidePlayback.
-void showPlayback(const char* name, int64_t turnsPlayed, int64_t totalTurns);
+void showPlayback(const char* name, int64_t turnsPlayed, int64_t totalTurns, const char* speed = "");
 void hidePlayback();

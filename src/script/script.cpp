@@ -94,24 +94,40 @@ std::string parseLine(const std::vector<std::string_view>& words, ScriptLine* li
     return {};
 }
 
+// A comment on a line of its own before any turn joins the leading ones.
+void keepLeadingComment(std::string_view text, size_t hash, ScriptParse* result)
+{
+    if (hash == std::string_view::npos || !result->script.empty() ||
+        result->leadingComments.size() >= maxHeaderComments)
+        return;
+    std::string_view comment = text.substr(hash + 1, maxHeaderCommentBytes);
+    if (!comment.empty() && comment.back() == '\r')
+        comment.remove_suffix(1);
+    result->leadingComments.emplace_back(comment);
+}
+
 // Parses one line of the text (without its line break) into the result.
 // Returns false when the line is malformed (the result then says why).
-bool parseScriptLine(std::string_view line, int32_t lineNumber, ScriptParse* result)
+bool parseScriptLine(std::string_view text, int32_t lineNumber, ScriptParse* result)
 {
+    std::string_view line = text;
     if (line.size() > maxScriptLineBytes) {
         result->errorLine = lineNumber;
         result->error = "line longer than " + std::to_string(maxScriptLineBytes) + " bytes";
         return false;
     }
-    line = line.substr(0, line.find('#'));
+    const size_t hash = line.find('#');
+    line = line.substr(0, hash);
     if (line.find('\0') != std::string_view::npos) {
         result->errorLine = lineNumber;
         result->error = "NUL character in the line";
         return false;
     }
     const std::vector<std::string_view> words = splitWords(line);
-    if (words.empty())
+    if (words.empty()) {
+        keepLeadingComment(text, hash, result);
         return true;
+    }
     ScriptLine parsed;
     parsed.lineNumber = lineNumber;
     std::string error = parseLine(words, &parsed);

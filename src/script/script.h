@@ -57,7 +57,14 @@ struct ScriptParse {
     Script script;
     int32_t errorLine = 0;
     std::string error;
+    // The comments before the first line of turns, each without its '#'
+    // (the first maxHeaderComments, each cut at maxHeaderCommentBytes):
+    // where a recording says what it was made on.
+    std::vector<std::string> leadingComments;
 };
+
+constexpr size_t maxHeaderComments = 32;
+constexpr size_t maxHeaderCommentBytes = 256;
 
 // The most turns a script may hold: turn numbers are 32-bit.
 constexpr int64_t maxScriptTurns = INT32_MAX;

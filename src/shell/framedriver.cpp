@@ -62,10 +62,15 @@ void orderDrawables()
     rewindDrawLinks();
 }
 
-void finishFrame()
+void countDownFireDelay()
 {
     if (player.fireDelay > 0)
         --player.fireDelay;
+}
+
+void finishFrame()
+{
+    countDownFireDelay();
     showFrame(1);
 }
 
@@ -98,6 +103,15 @@ bool showEndBanner()
     drawTextAt(bannerX, bannerY, banner);
     showFrame(1);
     return true;
+}
+
+void advanceFrameUnseen()
+{
+    if (player.life <= 0 || gameState.robotsLeft <= 0)
+        return;
+    moveRobots();
+    updateRobotSight();
+    countDownFireDelay();
 }
 
 void drawFrame()

@@ -11,6 +11,12 @@ extern int32_t fpsShown;
 void drawFrame();
 void drawCrosshair();
 
+// The steps of this turn's frame that change the game (patrol, sight, the
+// fire delay), without drawing or showing anything; nothing while the game
+// is over, as drawFrame then changes nothing. For a viewer who jumps through
+// a recording: the turns between run as fast as they go, unseen.
+void advanceFrameUnseen();
+
 // Shows the end banner and the frame when the game is over (life first,
 // then robots left); false while the game runs, with nothing drawn.
 bool showEndBanner();

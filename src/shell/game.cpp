@@ -173,6 +173,12 @@ int32_t startUp(int32_t argc, const char* const* argv)
     return -1;
 }
 
+void startAfresh()
+{
+    gameState.detailLevel = GameState{}.detailLevel;
+    resetWorld();
+}
+
 int32_t runGame(int32_t argc, const char* const* argv)
 {
     const int32_t early = startUp(argc, argv);

@@ -16,6 +16,10 @@ int32_t runGame(int32_t argc, const char* const* argv);
 // end without running the loop, else -1.
 int32_t startUp(int32_t argc, const char* const* argv);
 
+// The game as the program starts it, for a viewer who goes back to the
+// start of a recording: the start detail level and a new world.
+void startAfresh();
+
 // Key commands: Enter, Esc, c, g, t.
 void onKeyDown(const InputEvent& event);
 

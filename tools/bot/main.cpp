@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "bot.h"
+#include "gamefolder.h"
+#include "levels.h"
 #include "platform/headless/headless.h"
 #include "platform/keytable.h"
 #include "records/state.h"
@@ -155,67 +157,13 @@ int parseArguments(int argc, char** argv, Options* o)
     return 1;
 }
 
-// The files the game reads, each from the level's folder or (the shared
-// ones) from the folder two above it.
-const char* const levelFiles[] = {"test.bsp", "gegner.dat"};
-const char* const sharedFiles[] = {"wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"};
-
-std::string absolutePath(const std::string& path)
-{
-    if (!path.empty() && path[0] == '/')
-        return path;
-    std::error_code error;
-    return (fs::current_path(error) / path).string();
-}
-
-// Empty when the game can read the file; else why not.
-std::string readable(const std::string& path)
-{
-    std::string fault;
-    std::FILE* file = openInput(path, &fault);
-    closeInput(file);
-    return file != nullptr ? "" : path + ": " + fault;
-}
-
-// Where each of the six files comes from, or *problem says which cannot be read.
-bool findGameFiles(const std::string& data, std::vector<std::string>* sources, std::string* problem)
+// The level's own files from DIR, the shared ones from DIR or the folder
+// two above it (data/levels/NAME borrows from data/).
+bool findLevelFiles(const std::string& data, std::vector<std::string>* sources, std::string* problem)
 {
     const fs::path level = fs::path(absolutePath(data)).lexically_normal();
     const fs::path shared = (level.has_filename() ? level : level.parent_path()).parent_path().parent_path();
-    for (const char* name : levelFiles) {
-        sources->push_back((level / name).string());
-        if (*problem = readable(sources->back()); !problem->empty())
-            return false;
-    }
-    for (const char* name : sharedFiles) {
-        const std::string own = (level / name).string(), other = (shared / name).string();
-        sources->push_back(readable(own).empty() ? own : other);
-        if (*problem = readable(sources->back()); !problem->empty())
-            return false;
-    }
-    return true;
-}
-
-// A scratch game folder of links to the six files, entered, and removed
-// however the program ends (the game's own fatal end included).
-bool enterGameFolder(const std::vector<std::string>& sources, std::string* problem)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        (tmp != nullptr && tmp[0] == '/' ? std::string(tmp) : "/tmp") + "/skeleton-bot-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        return *problem = pattern + ": cannot make a scratch folder: " + std::strerror(errno), false;
-    removeAtEnd(pattern);
-    headless::setEndHook([](int32_t) { removeRegistered(); });
-    for (size_t i = 0; i < sources.size(); ++i) {
-        const std::string link = pattern + "/" + fs::path(sources[i]).filename().string();
-        removeAtEnd(link);
-        if (symlink(sources[i].c_str(), link.c_str()) != 0)
-            return *problem = link + ": " + std::strerror(errno), false;
-    }
-    if (chdir(pattern.c_str()) != 0)
-        return *problem = pattern + ": " + std::strerror(errno), false;
-    return true;
+    return findGameFiles(level.string(), shared.string(), sources, problem);
 }
 
 void logTurn(const BotTurn& t)
@@ -237,7 +185,7 @@ void logTurn(const BotTurn& t)
 }
 
 // Plays one seed and prints its line; writes the script of the first.
-int playAndReport(const Options& o, int64_t seed, const std::string& scriptPath,
+int playAndReport(const Options& o, int64_t seed, const std::string& scriptPath, const RecordingHeader& level,
                   std::vector<SeedOutcome>* outcomes)
 {
     BotOptions options;
@@ -248,9 +196,10 @@ int playAndReport(const Options& o, int64_t seed, const std::string& scriptPath,
         options.onTurn = logTurn;
     const SeedRun run = playSeed(options);
     std::string error;
+    RecordingHeader header = level;
+    header.notes.push_back("played by the fair-play bot, seed " + std::to_string(seed));
     if (seed == o.firstSeed && !scriptPath.empty() &&
-        !writeOutput(scriptPath, "# skeleton-bot seed " + std::to_string(seed) + "\n" + run.result.script,
-                     &error)) {
+        !writeOutput(scriptPath, formatRecordingHeader(header) + run.result.script, &error)) {
         std::fprintf(stderr, "skeleton-bot: %s: cannot write the script: %s\n", o.script.c_str(),
                      error.c_str());
         return exitCantCreate;
@@ -274,10 +223,12 @@ int main(int argc, char** argv)
     const std::string scriptPath = o.script.empty() ? "" : absolutePath(o.script);
     std::vector<std::string> sources;
     std::string problem;
-    if (!findGameFiles(o.data, &sources, &problem) || !enterGameFolder(sources, &problem)) {
+    if (!findLevelFiles(o.data, &sources, &problem) || !enterGameFolder(sources, "skeleton-bot", &problem)) {
         std::fprintf(stderr, "skeleton-bot: %s\n", problem.c_str());
         return exitNoInput;
     }
+    headless::setEndHook([](int32_t) { removeRegistered(); });
+    const RecordingHeader level = headerForLevel(std::string("skeleton-bot ") + skeletonVersion, ".");
     std::vector<NamedFile> inputs;
     for (const std::string& source : sources)
         inputs.push_back({source, "the level's " + fs::path(source).filename().string()});
@@ -287,7 +238,7 @@ int main(int argc, char** argv)
     }
     std::vector<SeedOutcome> outcomes;
     for (int64_t seed = o.firstSeed; seed < o.firstSeed + o.seeds; ++seed)
-        if (const int failed = playAndReport(o, seed, scriptPath, &outcomes))
+        if (const int failed = playAndReport(o, seed, scriptPath, level, &outcomes))
             return failed;
     std::printf("%s\n", summaryLine(outcomes, o.god).c_str());
     return 0;

@@ -2,13 +2,14 @@
 // from one, in a window with sound.
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "levels.h"
 #include "platform/framework.h"
 #include "recorder.h"
+#include "script/recording.h"
 #include "script/script.h"
 #include "session.h"
 #include "toolfiles.h"
@@ -18,7 +19,7 @@ namespace {
 
 const char* const usageText =
     "usage: skeleton-demo --record FILE [--trace TRACE] [--data DIR] [game options...]\n"
-    "       skeleton-demo --play FILE [--trace TRACE] [--data DIR] [game options...]\n"
+    "       skeleton-demo --play FILE [--force] [--trace TRACE] [--data DIR] [game options...]\n"
     "Try 'skeleton-demo --help' for more.\n";
 
 const char* const helpText = R"(NAME
@@ -26,7 +27,7 @@ const char* const helpText = R"(NAME
 
 SYNOPSIS
     skeleton-demo --record FILE [--trace TRACE] [--data DIR] [game options...]
-    skeleton-demo --play FILE [--trace TRACE] [--data DIR] [game options...]
+    skeleton-demo --play FILE [--force] [--trace TRACE] [--data DIR] [game options...]
     skeleton-demo --help | --version
 
 DESCRIPTION
@@ -35,14 +36,32 @@ DESCRIPTION
     turn of the game loop and the key presses (Enter, Esc, c, g, t, and
     Alt+Enter) in the turn they came in. Equal turns share one line. Every
     finished turn is in FILE at once, so the recording is complete however
-    the game ends: Esc, closing the window, or a fatal error.
+    the game ends: Esc, closing the window, or a fatal error. The first
+    lines say what it was made on: the program and its version, the level's
+    name when it is a shipped one, and the SHA-256 of its test.bsp and
+    gegner.dat (see skeleton-replay(6), RECORDINGS). Recordings end in
+    .skrec by custom; the desktop opens such a file with skeleton --play.
 
     With --play, shows the script FILE in a window at 60 turns a second, with
-    sound, as if its keys were pressed. Playback ends by itself after the
-    script's last turn, or earlier on Esc. Other keys do not play; Alt+Enter
-    switches between the window and full screen without disturbing the show,
-    and P or Pause pauses it and goes on. A marker in the corner names the
-    script and tells the time played, the time in all and the progress.
+    sound, as if its keys were pressed. Without --data, a recording of a
+    shipped level plays on that level; one made on other files than the
+    level's is refused, naming both levels, unless --force. Playback ends by
+    itself after the script's last turn, or earlier on Esc. The game's keys
+    do not play; the viewer's keys are
+
+        P, Pause       pause and go on
+        Up, Down       faster, slower: 1/4x, 1/2x, 1x, 2x, 4x, 8x
+        Left, Right    10 seconds back, 10 seconds ahead
+        Home, End      to the start, to the end (which ends the show)
+        0 ... 9        to that many tenths of the way
+        Alt+Enter      full screen or window, without disturbing the show
+        Esc            end the show
+
+    A jump runs the turns up to its point as fast as the machine goes,
+    without drawing them (from the start when it goes back), so the game
+    shown afterwards is exactly the recorded one. A marker in the corner
+    names the script and tells the time played, the time in all, the speed
+    when it is not 1x and the progress.
 
     In both, P or Pause pauses the game: no turn runs and none is recorded,
     so a recording with pauses replays as one without.
@@ -63,12 +82,16 @@ OPTIONS
     --play FILE
         Show the script FILE (a recording, or any skeleton-replay script;
         - reads standard input).
+    --force
+        With --play: show a recording on a level whose files differ from
+        the ones it names, saying so, instead of refusing it.
     --trace TRACE
         After each turn's frame, write the game's state as one JSON object
         per line, as skeleton-replay --trace does.
     --data DIR
-        Read the game's data files from DIR instead of the current folder.
-        FILE and TRACE are still named from the folder the command started in.
+        Read the game's data files from DIR instead of the current folder
+        (or, for --play, the shipped level the recording names). FILE and
+        TRACE are still named from the folder the command started in.
     --window, --integer-scale
         As in the game: record in a window rather than full screen; show
         whole scales only rather than the sharp fit that fills the screen.
@@ -89,8 +112,10 @@ EXIT STATUS
     0   the game ended (Esc, the window closed) or the playback ran to its end
     1-4 the game's own fatal conditions, with its own messages
     64  bad options, a malformed line in the script to play (its number
-        is named), or a recording or trace that would overwrite the
-        script, a data file or each other
+        is named), a recording made on another level than the one it
+        would play on (both are named; --force plays it anyway), or a
+        recording or trace that would overwrite the script, a data file or
+        each other
     66  the script to play or the data folder cannot be read, or the
         script is neither a regular file nor -
     73  the recording or the trace cannot be written (a FIFO nobody reads
@@ -100,9 +125,9 @@ EXIT STATUS
 EXAMPLES
     Record a game, replay it headless, watch it:
 
-        skeleton-demo --record run.txt --trace live.jsonl
-        skeleton-replay --trace replay.jsonl run.txt
-        skeleton-demo --play run.txt
+        skeleton-demo --record run.skrec --trace live.jsonl
+        skeleton-replay --trace replay.jsonl run.skrec
+        skeleton-demo --play run.skrec
 )";
 
 struct Options {
@@ -111,6 +136,7 @@ struct Options {
     std::string trace;
     std::string data;
     std::vector<std::string> gameWords;
+    bool force = false;
     bool help = false;
     bool version = false;
 };
@@ -155,6 +181,10 @@ bool parseArguments(int argc, char** argv, Options* o, std::string* problem)
             o->version = true;
             continue;
         }
+        if (word == "--force") {
+            o->force = true;
+            continue;
+        }
         bool known = false;
         for (const auto& [name, target] : {std::pair<const char*, std::string*>{"--record", &o->record},
                                            {"--play", &o->play},
@@ -179,22 +209,22 @@ bool parseArguments(int argc, char** argv, Options* o, std::string* problem)
                                      : "--record and --play exclude each other";
         return false;
     }
+    if (o->force && o->play.empty()) {
+        *problem = "--force goes with --play";
+        return false;
+    }
     return true;
 }
 
-std::string recordingHeader()
+// What the recording was made on: the data folder the game reads.
+std::string recordingHeader(const Options& o)
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string("# skeleton ") + skeletonVersion + ", recorded by skeleton-demo on " + stamp +
-           "; one line per run of equal turns\n";
+    return formatRecordingHeader(
+        headerForLevel(std::string("skeleton-demo ") + skeletonVersion, o.data.empty() ? "." : o.data));
 }
 
 // The script to show, read and checked whole; 0, or the exit code.
-int loadPlayScript(const std::string& path, Script* script)
+int loadPlayScript(const std::string& path, Script* script, RecordingHeader* header)
 {
     const std::string name = path == "-" ? "<stdin>" : path;
     std::string fault;
@@ -213,18 +243,17 @@ int loadPlayScript(const std::string& path, Script* script)
         return exitUsage;
     }
     *script = std::move(parsed.script);
+    *header = parseRecordingHeader(parsed.leadingComments);
     return 0;
 }
 
 // The recording and the trace may be none of the files the game reads nor
 // each other; 0, or the exit code.
-int checkOutputs(const Options& o)
+int checkOutputs(const Options& o, const std::vector<std::string>& files)
 {
-    const std::string data = o.data.empty() ? "." : o.data;
     std::vector<NamedFile> inputs{{o.play, "the script"}};
-    for (const char* name :
-         {"test.bsp", "gegner.dat", "wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"})
-        inputs.push_back({data + "/" + name, std::string("the game's ") + name});
+    for (const std::string& file : files)
+        inputs.push_back({file, "the game's " + file.substr(file.find_last_of('/') + 1)});
     const std::string clash = findClash(inputs, {{o.record, "the recording"}, {o.trace, "the trace"}});
     if (clash.empty())
         return 0;
@@ -238,7 +267,7 @@ int openOutputs(const Options& o, DemoSetup* setup, ScriptRecording* recording)
 {
     std::string error;
     if (!o.record.empty()) {
-        if (!openRecording(recording, o.record, recordingHeader(), &error)) {
+        if (!openRecording(recording, o.record, recordingHeader(o), &error)) {
             std::fprintf(stderr, "skeleton-demo: %s\n", error.c_str());
             return exitCantCreate;
         }
@@ -292,16 +321,23 @@ int main(int argc, char** argv)
     setup.scriptName = o.play == "-" ? "" : o.play.substr(o.play.find_last_of('/') + 1);
     // Files are opened before entering the data folder, so their names
     // count from where the command started.
-    if (const int failed = o.play.empty() ? 0 : loadPlayScript(o.play, &setup.script))
+    RecordingHeader header;
+    if (const int failed = o.play.empty() ? 0 : loadPlayScript(o.play, &setup.script, &header))
         return failed;
-    if (const int failed = checkOutputs(o))
+    RecordingLevel level;
+    level.folder = o.data.empty() ? "." : o.data;
+    if (!o.play.empty() && !chooseRecordingLevel("skeleton-demo", o.play == "-" ? "<stdin>" : o.play, header,
+                                                 o.data, o.force, &level))
+        return exitUsage;
+    std::vector<std::string> files;
+    if (!recordingGameFiles("skeleton-demo", level, &files))
+        return exitNoInput;
+    if (const int failed = checkOutputs(o, files))
         return failed;
     if (const int failed = openOutputs(o, &setup, &recording))
         return failed;
-    if (!o.data.empty() && chdir(o.data.c_str()) != 0) {
-        std::fprintf(stderr, "skeleton-demo: %s: cannot enter the data folder\n", o.data.c_str());
-        return exitNoInput;
-    }
+    if (const int failed = enterRecordingLevel("skeleton-demo", level, files))
+        return failed;
     if (setup.mode == DemoMode::play && setup.script.totalTurns == 0)   // nothing to show
         return closeOutputs(o, &setup, &recording, 0);
     std::vector<const char*> gameArgs{"skeleton"};

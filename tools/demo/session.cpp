@@ -16,6 +16,7 @@
 #include "records/state.h"
 #include "script/gametrace.h"
 #include "script/output.h"
+#include "script/playback.h"
 #include "shell/framedriver.h"
 #include "shell/game.h"
 #include "world/reset.h"
@@ -25,7 +26,7 @@ namespace {
 struct Session {
     DemoSetup* setup = nullptr;
     TurnFeeder keyboard;     // the feeder set before the demo's, if any
-    ScriptCursor cursor;     // play: where the script stands
+    Playback playback;       // play: where the script stands, and how fast it goes
     bool quitting = false;   // Esc has reached the game
     bool outputFailed = false;
 };
@@ -90,25 +91,32 @@ bool recordTurnInput(int32_t turn, TurnInput& input)
 
 // --- Playback ---------------------------------------------------------------------
 
-// The viewer's keys do not play: only Esc, which ends the show, and
-// Alt+Enter, which changes the display, not the game being shown (the
-// mode-switch handler of playback does nothing). The script's own switch
-// starts its new game here, before the turn's presses, as the game's
-// handler would.
+// The viewer's keys do not play: Esc ends the show, Alt+Enter changes the
+// display, not the game being shown (the mode-switch handler of playback
+// does nothing), and the playback's own keys change its speed or jump
+// (script/playback.h). The script's own switch starts its new game before
+// the turn's presses, as the game's handler would.
 bool playTurnInput(int32_t turn, TurnInput& input)
 {
     if (!keyboardTurn(turn, input))
         return false;
+    Playback& playback = session.playback;
+    for (const int32_t message : input.presses)
+        if (applyViewerCommand(playback, viewerCommand(message))) {
+            const PlaybackSpeed& speed = playbackSpeeds[playback.speed];
+            setTurnPace(speed.turnsPerPicture, speed.picturesPerTurn);
+        }
     const bool viewerQuits = pressesEsc(input.presses);
     TurnInput shown;
-    if (scriptTurnInput(session.setup->script, turn, &session.cursor, &shown) && shown.modeSwitch)
-        resetWorld();
+    nextPlaybackTurn(playback, &shown);
     if (viewerQuits)
         shown.presses.insert(shown.presses.begin(), keyEsc);
     shown.modeSwitch = input.modeSwitch;
     input = std::move(shown);
     session.quitting = session.quitting || pressesEsc(input.presses);
-    showPlayback(session.setup->scriptName.c_str(), turn, session.setup->script.totalTurns);
+    const int32_t speed = playback.speed;
+    showPlayback(session.setup->scriptName.c_str(), playback.turn, playback.lastTurn,
+                 speed == normalPlaybackSpeed ? "" : playbackSpeeds[speed].text);
     return true;
 }
 
@@ -124,7 +132,9 @@ void writeTrace()
     const DrawTarget* frame = currentDrawTarget();
     if (frame == nullptr)
         return;
-    const std::string line = formatTraceLine(currentTraceRecord(currentTurn(), *frame));
+    // Playback names the script's turn, which a jump leaves behind the loop's.
+    const int64_t turn = setup.mode == DemoMode::play ? session.playback.turn : currentTurn();
+    const std::string line = formatTraceLine(currentTraceRecord(static_cast<int32_t>(turn), *frame));
     if (std::fputs(line.c_str(), setup.trace) < 0 || std::fflush(setup.trace) != 0) {
         reportFailure(setup.tracePath + ": cannot write the trace");
         std::fclose(setup.trace);
@@ -137,7 +147,8 @@ void demoDraw()
     drawFrame();
     writeTrace();
     const DemoSetup& setup = *session.setup;
-    if (setup.mode == DemoMode::play && currentTurn() >= setup.script.totalTurns && !session.quitting) {
+    if (setup.mode == DemoMode::play && session.playback.turn >= setup.script.totalTurns &&
+        !session.quitting) {
         session.quitting = true;
         shutDownSound();
         endLoop();
@@ -165,12 +176,15 @@ int32_t runDemo(DemoSetup& setup, int32_t argc, const char* const* argv)
     session.keyboard = turnFeeder();
     setTurnFeeder(play ? playTurnInput : recordTurnInput);
     if (play) {
+        startPlayback(session.playback, setup.script);
         setModeSwitchHandler(playModeSwitch);
         playInAWindow();
     }
     const int32_t result = runLoop();
-    if (play)
+    if (play) {
         hidePlayback();
+        setTurnPace(1, 1);
+    }
     setTurnFeeder(session.keyboard);
     releaseWorld();
     return session.outputFailed && result == 0 ? demoExitCantCreate : result;

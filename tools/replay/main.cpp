@@ -11,10 +11,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "levels.h"
 #include "platform/common/palettepng.h"
 #include "platform/headless/headless.h"
 #include "script/gametrace.h"
 #include "script/output.h"
+#include "script/recording.h"
 #include "script/script.h"
 #include "shell/game.h"
 #include "toolfiles.h"
@@ -27,15 +29,16 @@ namespace {
 // trace or shot file cannot be written; the game's own codes (0 to 4) pass
 // through.
 
-const char* const usageText = "usage: skeleton-replay [--data DIR] [--ms-per-turn MS] [--trace FILE]\n"
-                              "                       [--shot TURN=FILE.png]... [--timedemo] SCRIPT\n"
-                              "Try 'skeleton-replay --help' for more.\n";
+const char* const usageText =
+    "usage: skeleton-replay [--data DIR] [--force] [--ms-per-turn MS] [--trace FILE]\n"
+    "                       [--shot TURN=FILE.png]... [--timedemo] SCRIPT\n"
+    "Try 'skeleton-replay --help' for more.\n";
 
 const char* const helpText = R"(NAME
     skeleton-replay - run the game headless from a script of keys
 
 SYNOPSIS
-    skeleton-replay [--data DIR] [--ms-per-turn MS] [--trace FILE]
+    skeleton-replay [--data DIR] [--force] [--ms-per-turn MS] [--trace FILE]
                     [--shot TURN=FILE.png]... [--timedemo] SCRIPT
     skeleton-replay --help | --version
 
@@ -54,12 +57,20 @@ DESCRIPTION
     The clock reads 0 during start-up and TURN x MS during turn TURN, so the
     frame-rate text on the HUD is the same on every run.
 
+    A recording names the level it was played on in its first comment
+    lines (see RECORDINGS): without --data, a recording of a shipped level
+    plays on that level, wherever the command runs.
+
 OPTIONS
     --data DIR
         Read the game's data files (test.bsp, gegner.dat, wall.bmp,
-        Cour14.fnt, *.pcm) from DIR. Default: the current directory. SCRIPT,
-        the trace and the shots are still named relative to the directory
-        the command was started in.
+        Cour14.fnt, *.pcm) from DIR. Default: the shipped level a recording
+        names, else the current directory. SCRIPT, the trace and the shots
+        are still named relative to the directory the command was started
+        in.
+    --force
+        Play a recording on a level whose files differ from the ones it
+        names, saying so on the error stream, instead of refusing it.
     --ms-per-turn MS
         Milliseconds the virtual clock advances per turn (default 16).
     --trace FILE
@@ -104,6 +115,23 @@ SCRIPT FORMAT
     A line of only N is N turns without keys. The replay ends after the
     last turn of the script, or after the turn in which Esc quits.
 
+RECORDINGS
+    A recording (skeleton --record, skeleton-demo --record, the page's
+    Record button, skeleton-bot --script; the file name ending .skrec)
+    begins with comment lines that say what it was made on:
+
+        # skeleton recording: a replay script, one line per run of equal turns
+        # program skeleton-demo 1.0.0
+        # level intro
+        # sha256 test.bsp 3b0f...
+        # sha256 gegner.dat 9e1c...
+
+    "level" names a shipped level (left out for a level of one's own), the
+    "sha256" lines give the SHA-256 of the level's two files. Without
+    --data the named level is played (or the shipped level with those
+    files); a level whose files differ is refused with a message naming
+    both, unless --force. A script without these lines plays as it stands.
+
 EXIT STATUS
     0   the script ran to its end, or Esc quit the game
     1-4 the game's own fatal conditions, with its own messages:
@@ -113,9 +141,11 @@ EXIT STATUS
             ran out
         4   the draw-link pool ran out
         The sample files are not needed: a replay is silent.
-    64  bad options, a malformed script line (its number is named), or
-        a trace or shot that would overwrite the script, a data file or
-        another output; nothing has run
+    64  bad options, a malformed script line (its number is named), a
+        recording made on another level than the one it would play on
+        (both are named; --force plays it anyway), or a trace or shot that
+        would overwrite the script, a data file or another output; nothing
+        has run
     66  SCRIPT or the data directory cannot be read, or SCRIPT is
         neither a regular file nor -
     73  a trace or shot file cannot be written, or a shot's turn never
@@ -148,6 +178,7 @@ struct Options {
     std::string trace;
     std::string script;
     int32_t msPerTurn = 16;
+    bool force = false;
     bool timedemo = false;
     bool help = false;
     bool version = false;
@@ -251,6 +282,8 @@ std::string parseOption(const std::string& word, int argc, char** argv, int* i, 
     }
     if (word == "--timedemo")
         o->timedemo = true;
+    else if (word == "--force")
+        o->force = true;
     else if (word == "--help" || word == "-h")
         o->help = true;
     else if (word == "--version")
@@ -374,7 +407,10 @@ int runReplay(const Options& o)
     headless::useRealClock(o.timedemo);
     setTurnFeeder(feedTurn);
     setTurnObserver(observeTurn);
-    headless::setEndHook([](int32_t) { finishTrace(); });
+    headless::setEndHook([](int32_t) {
+        finishTrace();
+        removeRegistered();   // the folder of links a shipped level plays in
+    });
     const char* const gameArgs[] = {"skeleton-replay", nullptr};
     const int32_t result = runGame(1, gameArgs);
     headless::setEndHook(nullptr);
@@ -395,7 +431,7 @@ int runReplay(const Options& o)
 }
 
 // Reads and checks the whole script before anything runs; 0, or the exit code.
-int loadScript(const Options& o, Script* script)
+int loadScript(const Options& o, Script* script, RecordingHeader* header)
 {
     const std::string name = o.script == "-" ? "<stdin>" : o.script;
     std::string fault;
@@ -424,24 +460,23 @@ int loadScript(const Options& o, Script* script)
         return exitUsage;
     }
     *script = std::move(parsed.script);
+    *header = parseRecordingHeader(parsed.leadingComments);
     return 0;
 }
 
 // The trace and the shots may be none of the files the replay reads nor
 // each other (looked at before the data folder is entered, so the names
 // count from where the command started); 0, or the exit code.
-int checkOutputs(Options* o, const std::string& start)
+int checkOutputs(Options* o, const std::string& start, const std::vector<std::string>& files)
 {
     if (o->timedemo && (!o->trace.empty() || !o->shots.empty())) {
         std::fputs("skeleton-replay: --timedemo writes no trace and no shots; ignoring them\n", stderr);
         o->trace.clear();
         o->shots.clear();
     }
-    const std::string data = o->data.empty() ? "." : o->data;
     std::vector<NamedFile> inputs{{o->script, "the script"}}, outputs;
-    for (const char* name :
-         {"test.bsp", "gegner.dat", "wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"})
-        inputs.push_back({data + "/" + name, std::string("the game's ") + name});
+    for (const std::string& file : files)
+        inputs.push_back({file, "the game's " + file.substr(file.find_last_of('/') + 1)});
     outputs.push_back({o->trace, "the trace"});
     for (const Shot& shot : o->shots)
         outputs.push_back({shot.path, "the shot of turn " + std::to_string(shot.turn)});
@@ -468,17 +503,23 @@ int main(int argc, char** argv)
         return 0;
     }
     const std::string start = currentDirectory();
-    if (const int failed = loadScript(o, &replay.script))
+    RecordingHeader header;
+    if (const int failed = loadScript(o, &replay.script, &header))
         return failed;
-    if (const int failed = checkOutputs(&o, start))
+    RecordingLevel level;
+    if (!chooseRecordingLevel("skeleton-replay", o.script == "-" ? "<stdin>" : o.script, header, o.data,
+                              o.force, &level))
+        return exitUsage;
+    std::vector<std::string> files;
+    if (!recordingGameFiles("skeleton-replay", level, &files))
+        return exitNoInput;
+    if (const int failed = checkOutputs(&o, start, files))
         return failed;
     std::stable_sort(o.shots.begin(), o.shots.end(),
                      [](const Shot& a, const Shot& b) { return a.turn < b.turn; });
     replay.shots = o.shots;
-    if (!o.data.empty() && chdir(o.data.c_str()) != 0) {
-        std::fprintf(stderr, "skeleton-replay: %s: cannot enter the data directory\n", o.data.c_str());
-        return exitNoInput;
-    }
+    if (const int failed = enterRecordingLevel("skeleton-replay", level, files))
+        return failed;
     std::string error;
     if (!o.trace.empty() && !openOutput(fromStartDirectory(o.trace, start), &replay.trace, &error)) {
         std::fprintf(stderr, "skeleton-replay: %s: cannot create the trace: %s\n", o.trace.c_str(),

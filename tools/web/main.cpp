@@ -14,6 +14,7 @@
 #include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/input.h"
+#include "platform/overlay.h"
 #include "platform/web/web.h"
 #include "script/gametrace.h"
 #include "script/output.h"
@@ -33,6 +34,7 @@ struct Options {
 struct Replay {
     Script script;
     ScriptCursor cursor;
+    std::string name;   // for the overlay's marker of the script played
 };
 
 Replay replay;
@@ -40,6 +42,12 @@ Replay replay;
 // clang-format off
 EM_JS(void, pageTrace, (const char* line), {
     if (Module.page && Module.page.trace) Module.page.trace(UTF8ToString(line));
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, pageScriptTotal, (double turns), {
+    if (Module.page && Module.page.scriptTotal) Module.page.scriptTotal(turns);
 });
 // clang-format on
 
@@ -90,9 +98,15 @@ bool readWholeFile(const char* name, std::string* text)
     return !failed;
 }
 
+// The script's turn, and the overlay's marker of how far it has played.
 bool feedTurn(int32_t turn, TurnInput& input)
 {
-    return scriptTurnInput(replay.script, turn, &replay.cursor, &input);
+    if (!scriptTurnInput(replay.script, turn, &replay.cursor, &input)) {
+        hidePlayback();
+        return false;
+    }
+    showPlayback(replay.name.c_str(), turn, replay.script.totalTurns);
+    return true;
 }
 
 int32_t startScript(const Options& o)
@@ -109,6 +123,8 @@ int32_t startScript(const Options& o)
         return exitUsage;
     }
     replay.script = std::move(parsed.script);
+    replay.name = o.script.substr(o.script.find_last_of('/') + 1);
+    pageScriptTotal(static_cast<double>(replay.script.totalTurns));
     web::setMsPerTurn(o.msPerTurn);
     setTurnFeeder(feedTurn);
     web::setTimedemo(o.timedemo);
@@ -119,11 +135,12 @@ int32_t startScript(const Options& o)
 
 }   // namespace
 
-// For the page and its tests: the game's state now, as a trace line.
+// For the page and its tests: the game's state now, as the trace line of
+// the last turn run.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* webGameState()
 {
     static std::string line;
-    line = stateLine(0);
+    line = stateLine(currentTurn());
     return line.c_str();
 }
 

@@ -15,6 +15,9 @@ const types = {
   ".wasm": "application/wasm",
   ".txt": "text/plain; charset=utf-8",
   ".png": "image/png",
+  ".css": "text/css; charset=utf-8",
+  ".svg": "image/svg+xml",
+  ".webmanifest": "application/manifest+json",
 };
 
 // mounts: [[prefix, folder]], longest prefix first; "/" for the site.

@@ -25,9 +25,5 @@ void playTurn(const TurnInput& input, bool drawing, DisplaySwitch switchDisplay)
 // waits, suspended, for its screen.
 void deliverSwitchAndPresses(const TurnInput& input, DisplaySwitch switchDisplay);
 
-// The keys keyHeld answers for from now on (a test that calls the update
-// handler itself sets them here).
-void holdKeys(const std::vector<int32_t>& scanCodes);
-
 // Turns count from 0 again, no key is held, no feeder or observer is set.
 void resetLoopTurns();

@@ -147,8 +147,10 @@ int64_t overlayNextChange(const Overlay& overlay, int64_t nowMs)
 
 std::string playbackText(const PlaybackMarker& marker)
 {
-    const std::string times = clockText(marker.turnsPlayed) + " / " + clockText(marker.totalTurns);
-    return marker.name.empty() ? times : marker.name + "  " + times;
+    std::string text = clockText(marker.turnsPlayed) + " / " + clockText(marker.totalTurns);
+    if (!marker.name.empty())
+        text = marker.name + "  " + text;
+    return marker.speed.empty() ? text : text + "  " + marker.speed;
 }
 
 void drawOverlay(const std::vector<OverlayLine>& lines, const Font* font, int32_t maxWidth,

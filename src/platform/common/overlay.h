@@ -40,6 +40,7 @@ struct PlaybackMarker {
     std::string name;
     int64_t turnsPlayed = 0;
     int64_t totalTurns = 0;
+    std::string speed;   // empty at the game's own speed
 };
 
 struct Overlay {
@@ -67,7 +68,8 @@ std::vector<OverlayLine> overlayLines(const Overlay& overlay, int64_t nowMs);
 // note running out), or -1 when none will.
 int64_t overlayNextChange(const Overlay& overlay, int64_t nowMs);
 
-// "NAME  1:05 / 12:30" for turns at 60 a second (hours when there are).
+// "NAME  1:05 / 12:30" for turns at 60 a second (hours when there are),
+// then the speed when there is one: "NAME  1:05 / 12:30  4x".
 std::string playbackText(const PlaybackMarker& marker);
 
 // The panel as pixels, 0xAARRGGBB with straight alpha; empty (0 x 0) when

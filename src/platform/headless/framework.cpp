@@ -31,6 +31,8 @@ struct Headless {
     int32_t msPerTurn = 16;
     int32_t clock = 0;
     int32_t shown = 0;
+    int32_t turnsPerPicture = 1;   // the pace a player of recordings set
+    int32_t picturesPerTurn = 1;
 };
 
 Headless& state()
@@ -82,6 +84,8 @@ void reset(const Config& config)
     h.msPerTurn = 16;
     h.clock = 0;
     h.shown = 0;
+    h.turnsPerPicture = 1;
+    h.picturesPerTurn = 1;
     softKit().directAccess = config.noDirectAccess ? 0 : 1;
     resetSoundHandles();
 }
@@ -109,6 +113,11 @@ void runTurn(const TurnInput& input)
     Headless& h = state();
     h.clock = (currentTurn() + 1) * h.msPerTurn;
     playTurn(input, true, switchMode);
+}
+
+std::pair<int32_t, int32_t> turnPace()
+{
+    return {state().turnsPerPicture, state().picturesPerTurn};
 }
 
 int32_t shownFrames()
@@ -169,10 +178,7 @@ DrawTarget* const* startFramework(const char*)
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
 {
     record("findDisplayMode", width, height, bitsPerPixel);
-    if (state().config.noDisplayMode || width != frameWidth || height != frameHeight || bitsPerPixel != 8)
-        return 0;
-    mode->id = 1;
-    return 1;
+    return state().config.noDisplayMode ? 0 : findSoftFrameMode(mode, width, height, bitsPerPixel);
 }
 
 int32_t setDisplayMode(DisplayMode mode, int32_t windowed, int32_t pages, int32_t systemMemory)
@@ -225,6 +231,13 @@ int32_t millisecondClock()
         return static_cast<int32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
     }
     return state().clock;
+}
+
+// Nothing to pace: the pace is kept for the tests to read.
+void setTurnPace(int32_t turnsPerPicture, int32_t picturesPerTurn)
+{
+    state().turnsPerPicture = turnsPerPicture;
+    state().picturesPerTurn = picturesPerTurn;
 }
 
 void showFrame(int32_t)

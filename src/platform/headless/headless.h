@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input.h"
@@ -45,6 +46,8 @@ void setHeldKeys(const std::vector<int32_t>& scanCodes);
 // One loop turn driven by hand, without the feeder: the mode switch, the
 // presses, the update, the draw, the observer.
 void runTurn(const TurnInput& input);
+// The pace set by setTurnPace: turns per picture, pictures per turn.
+std::pair<int32_t, int32_t> turnPace();
 // Frames shown so far (showFrame calls).
 int32_t shownFrames();
 // The frame as the game drew it and the palette in effect on the shown frame.

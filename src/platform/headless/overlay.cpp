@@ -9,6 +9,6 @@ void announceSetting(const char* text)
     headless::recordCall(std::string("announceSetting(") + (text != nullptr ? text : "") + ")");
 }
 
-void showPlayback(const char*, int64_t, int64_t) {}
+void showPlayback(const char*, int64_t, int64_t, const char*) {}
 
 void hidePlayback() {}

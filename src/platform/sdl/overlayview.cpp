@@ -69,13 +69,14 @@ void announceSetting(const char* text)
     noteOnOverlay(OverlayNoteKind::setting, text != nullptr ? text : "");
 }
 
-void showPlayback(const char* name, int64_t turnsPlayed, int64_t totalTurns)
+void showPlayback(const char* name, int64_t turnsPlayed, int64_t totalTurns, const char* speed)
 {
     PlaybackMarker& marker = view().overlay.playback;
     marker.shown = true;
     marker.name = name != nullptr ? name : "";
     marker.turnsPlayed = turnsPlayed;
     marker.totalTurns = totalTurns;
+    marker.speed = speed != nullptr ? speed : "";
 }
 
 void hidePlayback()

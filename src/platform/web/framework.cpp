@@ -1,6 +1,6 @@
 // The game framework in a browser: the loop turned inside out, one turn per
 // animation frame at 60 turns a second, events queued between turns, the
-// full-screen switch, the fatal message in the page, and the clock.
+// full-screen switch, the pause, the fatal message in the page, and the clock.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -11,6 +11,8 @@
 
 #include "platform/common/handlers.h"
 #include "platform/common/loopturn.h"
+#include "platform/common/overlay.h"
+#include "platform/common/pauseclock.h"
 #include "platform/common/softkit.h"
 #include "platform/exit.h"
 #include "platform/frame.h"
@@ -22,13 +24,15 @@ using namespace webplatform;
 
 namespace {
 
-constexpr int32_t theMode = 1;      // the one display mode: 640x480x8
 constexpr int32_t startError = 1;   // error codes for takeLastError
 constexpr int32_t modeError = 2;
 constexpr double turnPeriodMs = 1000.0 / 60.0;
 // An animation frame this much early still takes its turn: the browser's
 // frames jitter by a millisecond or two around a 60 Hz display's.
 constexpr double earlyToleranceMs = 4.0;
+// A script's turns run for this long an animation frame, so that the page
+// stays alive (and can stop a long timedemo) however many turns are left.
+constexpr double scriptSliceMs = 10.0;
 
 struct Web {
     DrawTarget* current = nullptr;   // what startFramework's reference points to
@@ -40,6 +44,8 @@ struct Web {
     std::vector<uint32_t> clicks;   // mouse buttons pressed since the last turn
     bool switchTo = false;          // the mode the browser switched to, when it did
     bool suspended = false;
+    bool paused = false;
+    PauseClock clock;   // the game's clock, which a pause holds, on the page's clock from startMs
     bool loopEnding = false;
     bool finished = false;
     bool frameShown = false;   // showFrame since the last present
@@ -47,6 +53,7 @@ struct Web {
     double nextTurnMs = 0;
     int32_t msPerTurn = 16;
     bool timedemo = false;
+    double timedemoMs = 0;   // the time in the timedemo's turns, not between its slices
 };
 
 Web& state()
@@ -70,6 +77,18 @@ EM_JS(void, pageShowFatal, (const char* text), {
 // clang-format off
 EM_JS(void, pageAskModeSwitch, (), {
     if (Module.page && Module.page.toggleFullScreen) Module.page.toggleFullScreen();
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, pageScriptProgress, (int32_t turns), {
+    if (Module.page && Module.page.progress) Module.page.progress(turns);
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, pagePaused, (int32_t paused), {
+    if (Module.page && Module.page.paused) Module.page.paused(paused !== 0);
 });
 // clang-format on
 
@@ -137,14 +156,20 @@ void finishLoop()
     endProgram(exitNormal);
 }
 
-// Every scripted turn at once, on the real clock; the last frame is shown.
-void runTimedemo()
+// A slice of a script's turns. A timedemo counts the time of its turns
+// only, so the page's own work between slices does not slow its figure.
+void runScriptSlice()
 {
     Web& w = state();
     const double started = emscripten_get_now();
-    while (!w.loopEnding)
+    do
         runTurn();
-    pageTimedemoDone(currentTurn(), emscripten_get_now() - started);
+    while (!w.loopEnding && emscripten_get_now() - started < scriptSliceMs);
+    if (w.timedemo)
+        w.timedemoMs += emscripten_get_now() - started;
+    pageScriptProgress(currentTurn());
+    if (w.loopEnding && w.timedemo)
+        pageTimedemoDone(currentTurn(), w.timedemoMs);
 }
 
 // Whether this animation frame is due for a turn: on a display faster than
@@ -166,15 +191,12 @@ void animationFrame()
     Web& w = state();
     if (w.finished)
         return;
-    if (w.timedemo) {
-        runTimedemo();
-    } else if (scripted()) {
-        // A replay runs as fast as it goes, a few milliseconds a frame, so
-        // that the page stays alive.
-        const double until = emscripten_get_now() + 8.0;
-        do
-            runTurn();
-        while (!w.loopEnding && emscripten_get_now() < until);
+    if (w.paused) {
+        presentOverlay();   // "Paused" over the picture that stands still
+        return;
+    }
+    if (scripted()) {
+        runScriptSlice();
     } else if (!w.suspended && turnDue()) {
         runTurn();
     } else if (w.suspended) {
@@ -261,6 +283,31 @@ void focusChanged(bool active)
     }
 }
 
+// While paused no turn runs, the game's clock stands still and the sound is
+// held; the game goes on exactly where it stood.
+void setPaused(bool paused)
+{
+    Web& w = state();
+    if (w.finished || paused == w.paused)
+        return;
+    const int64_t now = static_cast<int64_t>(emscripten_get_now() - w.startMs);
+    w.paused = paused;
+    overlay().paused = paused;
+    if (paused) {
+        pauseClock(w.clock, now);
+    } else {
+        resumeClock(w.clock, now);
+        w.nextTurnMs = 0;
+    }
+    pauseAudio(paused);
+    pagePaused(paused ? 1 : 0);
+}
+
+bool paused()
+{
+    return state().paused;
+}
+
 void stopGame()
 {
     Web& w = state();
@@ -282,6 +329,12 @@ bool scripted()
 extern "C" EMSCRIPTEN_KEEPALIVE void webStop()
 {
     stopGame();
+}
+
+// The page's pause button and the touch controls' one.
+extern "C" EMSCRIPTEN_KEEPALIVE void webSetPaused(int32_t paused)
+{
+    setPaused(paused != 0);
 }
 
 namespace web {
@@ -329,11 +382,7 @@ DrawTarget* const* startFramework(const char*)
 
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
 {
-    // The frame is ours, in memory, so 640x480x8 exists in every browser.
-    if (mode == nullptr || width != frameWidth || height != frameHeight || bitsPerPixel != 8)
-        return 0;
-    mode->id = theMode;
-    return 1;
+    return findSoftFrameMode(mode, width, height, bitsPerPixel);
 }
 
 // A page may enter full screen only from a key press or a click, so the
@@ -345,7 +394,7 @@ int32_t setDisplayMode(DisplayMode mode, int32_t, int32_t, int32_t)
         setLastError(startError, "The framework is not started");
         return 0;
     }
-    if (mode.id != theMode) {
+    if (mode.id != softFrameMode) {
         setLastError(modeError, "No such display mode");
         return 0;
     }
@@ -384,7 +433,7 @@ int32_t millisecondClock()
     const Web& w = state();
     if (scripted() && !w.timedemo)
         return currentTurn() * w.msPerTurn;
-    return static_cast<int32_t>(emscripten_get_now() - w.startMs);
+    return static_cast<int32_t>(gameClockMs(w.clock, static_cast<int64_t>(emscripten_get_now() - w.startMs)));
 }
 
 void showFrame(int32_t)

@@ -134,8 +134,12 @@ constexpr CharacterPair specialCharacters[] = {
 };
 
 // Keys the browser keeps for itself even while the game has the page:
-// reload, full screen of the browser, the developer tools.
-constexpr const char* browserKeys[] = {"F5", "F11", "F12"};
+// reload, full screen of the browser, the developer tools, and Tab, which
+// moves the keyboard's focus to the page's buttons.
+constexpr const char* browserKeys[] = {"F5", "F11", "F12", "Tab"};
+
+// The keys of the pause, which the platform keeps for itself.
+constexpr const char* pauseKeys[] = {"KeyP", "Pause"};
 
 int32_t set1ScanCode(const char* code)
 {
@@ -188,8 +192,35 @@ bool isEnter(const EmscriptenKeyboardEvent& event)
     return std::strcmp(event.code, "Enter") == 0 || std::strcmp(event.code, "NumpadEnter") == 0;
 }
 
+bool isPause(const EmscriptenKeyboardEvent& event)
+{
+    if (event.ctrlKey != 0 || event.altKey != 0 || event.metaKey != 0)
+        return false;
+    for (const char* key : pauseKeys)
+        if (std::strcmp(key, event.code) == 0)
+            return true;
+    return false;
+}
+
+// While paused only Esc and Alt+Enter reach the game, and they end the
+// pause: the turn after it quits or switches, as at any other time.
+bool endsPause(const EmscriptenKeyboardEvent& event)
+{
+    return std::strcmp(event.code, "Escape") == 0 || (isEnter(event) && event.altKey != 0);
+}
+
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*)
 {
+    if (isPause(*event)) {
+        if (event->repeat == 0)
+            setPaused(!paused());
+        return EM_TRUE;
+    }
+    if (paused()) {
+        if (!endsPause(*event) || event->repeat != 0)
+            return keepFromBrowser(*event) ? EM_TRUE : EM_FALSE;
+        setPaused(false);
+    }
     if (isEnter(*event) && event->altKey != 0) {
         if (event->repeat == 0)
             requestModeSwitch();   // the Enter of Alt+Enter reaches no handler
@@ -206,6 +237,8 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*)
 
 EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void*)
 {
+    if (isPause(*event))
+        return EM_TRUE;
     setHeld(set1ScanCode(event->code), false);
     return keepFromBrowser(*event) ? EM_TRUE : EM_FALSE;
 }
@@ -224,10 +257,14 @@ EM_BOOL onFocus(int, const EmscriptenFocusEvent*, void*)
     return EM_FALSE;
 }
 
+// A hidden tab pauses: nobody sees the robots, so they wait. It stays
+// paused when it shows again, until the player resumes.
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*)
 {
-    if (event->hidden != 0)
+    if (event->hidden != 0) {
         releaseAllKeys();
+        setPaused(true);
+    }
     return EM_FALSE;
 }
 

@@ -106,6 +106,13 @@ EM_JS(void, audioStop, (int32_t channel), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, audioHold, (int32_t held), {
+    if (!Module.audio || Module.audio.context.state === "closed") return;
+    (held ? Module.audio.context.suspend() : Module.audio.context.resume()).catch(() => {});
+});
+// clang-format on
+
 }   // namespace
 
 bool openSoundDevice(int32_t, int32_t)
@@ -149,6 +156,11 @@ bool deviceChannelPlaying(int channel)
 void stopDeviceChannel(int channel)
 {
     audioStop(channel);
+}
+
+void webplatform::pauseAudio(bool paused)
+{
+    audioHold(paused ? 1 : 0);
 }
 
 void webplatform::shutDownAudio()

@@ -12,8 +12,8 @@ namespace web {
 // The clock then reads 0 during start-up and turn x msPerTurn during a
 // turn, as in skeleton-replay.
 void setMsPerTurn(int32_t msPerTurn);
-// With a feeder: run every turn at once on the real clock, showing only
-// the last frame, and report the time to the page.
+// With a feeder: run the turns as fast as they go on the real clock, in
+// slices that keep the page alive, and report the time in them to the page.
 void setTimedemo(bool timedemo);
 
 // The frame as the game drew it, and the palette in effect on the shown frame.

@@ -22,6 +22,10 @@ void focusChanged(bool active);
 // Alt+Enter and the page's button: ask the browser for the other mode.
 void requestModeSwitch();
 bool scripted();
+// P, Pause, the page's buttons and a hidden tab pause; a pause holds every
+// turn, the clock and the sound until it ends.
+void setPaused(bool paused);
+bool paused();
 // The game stops where it is: its loop, its event listeners, its sound;
 // full screen is left. What every end does before the page hears the code.
 void stopGame();
@@ -34,8 +38,10 @@ void leaveFullScreen();
 Overlay& overlay();
 void presentOverlay();
 
-// Sound: everything stopped and the audio closed, when the page stops a game.
+// Sound: everything stopped and the audio closed, when the page stops a game;
+// held where it is during a pause.
 void shutDownAudio();
+void pauseAudio(bool paused);
 
 // Keyboard: the browser's events to the framework (registered at start).
 void listenToKeys();

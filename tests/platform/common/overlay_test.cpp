@@ -41,7 +41,7 @@ TEST(Overlay, PausedComesFirstThenThePlaybackMarker)
 {
     Overlay overlay;
     overlay.paused = true;
-    overlay.playback = PlaybackMarker{true, "run.txt", 900, 3600};
+    overlay.playback = PlaybackMarker{true, "run.txt", 900, 3600, ""};
     overlayNote(overlay, OverlayNoteKind::setting, "Wall collision off", 0);
     EXPECT_EQ(overlayLines(overlay, 10),
               (Lines{{"Paused"}, {"run.txt  0:15 / 1:00", 250}, {"Wall collision off"}}));
@@ -57,15 +57,18 @@ TEST(Overlay, PlaybackTimesCountSixtyTurnsASecond)
     const struct {
         const char* name;
         int64_t played, total;
+        const char* speed;
         const char* text;
     } cases[] = {
-        {"demo.txt", 0, 125 * 60, "demo.txt  0:00 / 2:05"},
-        {"", 59, 60, "0:00 / 0:01"},
-        {"long", 3600 * 60 + 61 * 60, 36000, "long  1:01:01 / 10:00"},
-        {"x", -5, 0, "x  0:00 / 0:00"},
+        {"demo.txt", 0, 125 * 60, "", "demo.txt  0:00 / 2:05"},
+        {"", 59, 60, "", "0:00 / 0:01"},
+        {"long", 3600 * 60 + 61 * 60, 36000, "", "long  1:01:01 / 10:00"},
+        {"x", -5, 0, "", "x  0:00 / 0:00"},
+        {"run.skrec", 600, 1200, "1/4x", "run.skrec  0:10 / 0:20  1/4x"},
+        {"", 60, 60, "8x", "0:01 / 0:01  8x"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(playbackText(PlaybackMarker{true, c.name, c.played, c.total}), c.text);
+        EXPECT_EQ(playbackText(PlaybackMarker{true, c.name, c.played, c.total, c.speed}), c.text);
 }
 
 class OverlayPanel : public testing::Test {

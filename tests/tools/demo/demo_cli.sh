@@ -3,6 +3,7 @@
 # errors, files that cannot be read or written, and an empty script.
 set -u
 demo=$1
+data=$2
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 failed=0
@@ -38,6 +39,11 @@ expect 66 err 'cannot read the script' --play "$tmp/missing.txt"
 expect 73 err 'cannot create the recording' --record "$tmp/no/such/folder/game.txt"
 expect 73 err 'cannot create the trace' --play "$tmp/empty.txt" --trace "$tmp/no/trace.jsonl"
 expect 66 err 'cannot enter the data folder' --play "$tmp/empty.txt" --data "$tmp/none"
+expect 64 err '^skeleton-demo: --force goes with --play$' --record "$tmp/a.txt" --force
+# A recording of another level than the one given is refused before any window opens.
+printf '# level intro\n# sha256 test.bsp %064d\n10 up\n' 0 >"$tmp/other.skrec"
+expect 64 err "other.skrec was recorded on intro \(test.bsp 000000000000\.\.\.\), not on .*; give --data" \
+    --play "$tmp/other.skrec" --data "$data"
 expect 0 out nothing --play "$tmp/empty.txt"
 expect 0 err nothing --play "$tmp/empty.txt"
 [ -e "$tmp/a.txt" ] && { echo "FAILED: a refused command line created its recording"; failed=1; }

@@ -21,15 +21,11 @@ data=$(realpath "$4")
 say() { echo "demo smoke: $*"; }
 fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done; exit 1; }
 
-# requireTools, beginWindowTest, startXvfb, findWindow and startOpenbox
+# beginWindowTest, startXvfb, findWindow and startOpenbox
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
-requireTools Xvfb xdotool xprop
 
-beginWindowTest
+beginWindowTest Xvfb xdotool xprop
 startXvfb 1600x1200 "$tmp/xvfb.out" || fail "Xvfb did not start"
-export HOME=$tmp/home
-unset XDG_CONFIG_HOME XDG_PICTURES_DIR
-mkdir -p "$HOME"
 withWm=0
 if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     withWm=1
@@ -118,6 +114,36 @@ ms=$(( ($(date +%s%N) - start) / 1000000 ))
 cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") ||
     fail "the playback differs from the live game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") | head -4)"
 say "playback: the same $turns turns, ended by itself after $ms ms with code 0"
+
+# --- The viewer's keys, the recording started from another folder --------------------------
+# The recording names its level (bastion, the clone's data), so it plays
+# from / too; 5 jumps halfway, End to the last turn, which ends the show.
+grep -q '^# level bastion$' "$tmp/game.txt" || fail "the recording does not name its level: $(head -5 "$tmp/game.txt")"
+(cd / && exec "$demo" --play "$tmp/game.txt" --trace "$tmp/keys.jsonl") >"$tmp/keys.log" 2>&1 &
+keys=$!
+pids+=($keys)
+window=$(findWindow)
+[ -n "$window" ] || fail "no window titled skeleton while playing from /"
+xdotool windowfocus --sync $window 2>/dev/null
+waitFor '[ -s "$tmp/keys.jsonl" ]' || fail "the playback from / shows nothing"
+xdotool key 5
+shownTurns() { sed -n 's/^{"turn":\([0-9]*\),.*/\1/p' "$tmp/keys.jsonl"; }
+waitFor '[ "$(shownTurns | tail -1)" -gt $((turns / 2)) ]' ||
+    fail "5 did not jump halfway: $(tail -1 "$tmp/keys.jsonl")"
+xdotool key End
+for _ in $(seq 100); do kill -0 $keys 2>/dev/null || break; sleep 0.1; done
+kill -0 $keys 2>/dev/null && fail "End did not end the show"
+wait $keys
+code=$?
+[ $code = 0 ] || fail "the playback from / ended with code $code: $(cat "$tmp/keys.log")"
+shown=$(shownTurns)
+[ "$(tail -1 <<<"$shown")" = "$turns" ] || fail "End did not show the last turn: $(tail -1 "$tmp/keys.jsonl")"
+[ "$(wc -l <<<"$shown")" -lt "$turns" ] || fail "no turn was jumped over"
+while read -r turn; do
+    [ "$(stateOnly "$tmp/keys.jsonl" | grep "^{\"turn\":$turn,")" = "$(stateOnly "$tmp/live.jsonl" | sed -n "${turn}p")" ] ||
+        fail "turn $turn after a jump is not the live game's"
+done <<<"$shown"
+say "viewer's keys: $(wc -l <<<"$shown") of $turns turns shown, each the live game's"
 
 # --- F12 in the game, into the folder user-dirs.dirs names -----------------------------------
 mkdir -p "$HOME/.config"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -196,6 +197,65 @@ TEST_F(DemoSession, PlaybackEndsByItselfAfterTheLastTurn)
     std::ofstream(out + "/script.txt") << "30 up\n1 +t\n20 left\n";
     ASSERT_EQ(replay(out + "/script.txt", replayed), 0);
     EXPECT_EQ(readText(replayed), trace);
+}
+
+// Without fps and frame, which follow the clock of the loop's turns.
+std::string stateOf(const std::string& line)
+{
+    return line.substr(0, line.find(",\"fps\""));
+}
+
+std::vector<std::string> linesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The pace the platform was given, as the viewer's keys left it at turn 10.
+std::pair<int32_t, int32_t> paceAtTurn10;
+
+// The viewer's keys at some of the loop's turns: a jump ahead, faster, a
+// game key that must not play, back, slower twice, the end.
+bool viewerKeys(int32_t turn, TurnInput& input)
+{
+    if (turn == 10)
+        paceAtTurn10 = headless::turnPace();
+    const auto key = [](int32_t scanCode) { return scanCode << 8; };
+    const std::map<int32_t, std::vector<int32_t>> presses = {
+        {3, {key(77)}}, {5, {key(72)}},          {6, {'g' | 34 << 8}},
+        {8, {key(75)}}, {9, {key(80), key(80)}}, {11, {key(79)}},
+    };
+    if (const auto at = presses.find(turn); at != presses.end())
+        input.presses = at->second;
+    return true;
+}
+
+TEST_F(DemoSession, TheViewersKeysJumpAndChangeTheSpeedWithoutPlaying)
+{
+    const std::string text = "700 up\n700 left\n1 +t\n400 up fire\n";
+    std::ofstream(out + "/script.txt") << text;
+    const std::string replayed = out + "/replay.jsonl";
+    ASSERT_EQ(replay(out + "/script.txt", replayed), 0);
+    const std::vector<std::string> everyTurn = linesOf(readText(replayed));
+
+    DemoSetup setup;
+    setup.mode = DemoMode::play;
+    setup.script = parseScript(text).script;
+    const std::string played = out + "/play.jsonl";
+    ASSERT_EQ(run(setup, viewerKeys, played), 0);
+    std::vector<int32_t> turns;
+    for (const std::string& line : linesOf(readText(played))) {
+        const int32_t turn = std::stoi(line.substr(8));
+        turns.push_back(turn);
+        EXPECT_EQ(stateOf(line), stateOf(everyTurn.at(turn - 1))) << turn;
+    }
+    // 2 + 600 ahead; back 600 from 606; End: the last turn, and the show is over.
+    EXPECT_EQ(turns, (std::vector<int32_t>{1, 2, 602, 603, 604, 605, 606, 6, 7, 8, 1801}));
+    EXPECT_EQ(paceAtTurn10, (std::pair<int32_t, int32_t>{1, 2}));           // 1x, faster, slower twice: 1/2x
+    EXPECT_EQ(headless::turnPace(), (std::pair<int32_t, int32_t>{1, 1}));   // the game's own after the show
 }
 
 bool dieAtTurn200(int32_t turn, TurnInput& input)

@@ -76,7 +76,7 @@ has words "word two words"
     fail "words: not in their order: $out"
 
 # An option of ours mistyped is not a game word: a usage error naming the nearest.
-for typo in "--levle intro|--levle|--level" "--fullscreen|--fullscreen|--level" "--dat=x|--dat|--data" \
+for typo in "--levle intro|--levle|--level" "--fullscreen|--fullscreen|--force" "--dat=x|--dat|--data" \
            "--integer-scales|--integer-scales|--integer-scale"; do
     IFS='|' read -r words shown nearest <<<"$typo"
     read -ra words <<<"$words"
@@ -200,11 +200,16 @@ has record "folder $installed"
 run record-trace 5 "$work" --record take.txt --trace=live.jsonl
 [ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --record|word $work/take.txt|word --trace|word $work/live.jsonl|" ] ||
     fail "record-trace: $out"
-run play 5 / --play /tmp/take.txt --data "$mine"
-[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word /tmp/take.txt|" ] || fail "play: $out"
+# A level chosen is held to the recording (--data .); without one, the demo
+# finds the level the recording names.
+run play 5 / --play /tmp/take.txt --data "$mine" --force
+[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word /tmp/take.txt|word --data|word .|word --force|" ] ||
+    fail "play: $out"
 has play "file test.bsp $mine/test.bsp"
 run play-stdin 5 "$work" --play -
 [ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word -|" ] || fail "play-stdin: $out"
+run force-alone 64 "$work" --force
+has force-alone "skeleton: --force goes with --play"
 
 # The game replaces the launcher: a signal to it, or to its whole group (a
 # closed terminal, timeout), ends the game, and the folder of borrowed

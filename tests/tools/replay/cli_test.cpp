@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "script/recording.h"
 #include "support/pngread.h"
 
 namespace fs = std::filesystem;
@@ -418,6 +419,82 @@ TEST_F(ReplayProgram, ScriptBeyondTheVirtualClockIsRefusedWith64)
     const Outcome r = run("--ms-per-turn 2 long.txt");
     EXPECT_EQ(r.status, 64);
     EXPECT_NE(r.err.find("the virtual clock would pass 2147483647 ms"), std::string::npos) << r.err;
+}
+
+// --- Recordings that name their level ------------------------------------------
+
+// The shipped level intro as a recording's header names it.
+RecordingHeader introHeader()
+{
+    RecordingHeader header;
+    header.program = "skeleton-demo 1.0.0";
+    header.level = "intro";
+    header.digests =
+        digestLevel(readText(SHIPPED_LEVELS "/intro/test.bsp"), readText(SHIPPED_LEVELS "/intro/gegner.dat"));
+    return header;
+}
+
+// Without --data, a recording plays on the shipped level it names, or the
+// one whose files it names, from any folder; the folder of links it plays
+// in is gone afterwards.
+TEST_F(ReplayProgram, ARecordingPlaysOnTheShippedLevelItNames)
+{
+    const fs::path scratch = work / "tmp";
+    fs::create_directories(scratch);
+    setenv("TMPDIR", scratch.c_str(), 1);
+    RecordingHeader byName = introHeader(), byDigests = introHeader();
+    byName.digests = LevelDigests{};
+    byDigests.level.clear();
+    for (const RecordingHeader& header : {introHeader(), byName, byDigests}) {
+        writeText(work / "intro.skrec", formatRecordingHeader(header) + "30 up\n");
+        const Outcome r = run("--trace trace.jsonl intro.skrec");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::vector<std::string> lines = traceLines();
+        ASSERT_EQ(lines.size(), 30u);
+        EXPECT_EQ(field(lines.back(), "robotsTotal"), "3");   // intro's, not the folder's one robot
+    }
+    unsetenv("TMPDIR");
+    EXPECT_TRUE(fs::is_empty(scratch));
+}
+
+// A level whose files are not the recording's is refused before anything
+// runs, the message naming both; --force plays it, saying so.
+TEST_F(ReplayProgram, ALevelOtherThanTheRecordingsIsRefusedNamingBoth)
+{
+    writeText(work / "intro.skrec", formatRecordingHeader(introHeader()) + "30 up\n");
+    const LevelDigests here = digestLevel(levelText, robotText);
+    const std::string recorded =
+        "intro.skrec was recorded on " + describeLevel("intro", introHeader().digests, &here);
+    const std::string given = "not on " + (dir.string() + " ") + "(test.bsp " + here.bsp.substr(0, 12);
+    Outcome r = run("--data '" + dir.string() + "' --trace trace.jsonl intro.skrec");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_NE(r.err.find(recorded), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(given), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--force to play it anyway"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(work / "trace.jsonl"));
+
+    r = run("--data '" + dir.string() + "' --force --trace trace.jsonl intro.skrec");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("playing it there anyway (--force)"), std::string::npos) << r.err;
+    EXPECT_EQ(traceLines().size(), 30u);
+}
+
+// A level of one's own: no name, its digests, held to the folder it plays in.
+TEST_F(ReplayProgram, ARecordingOfALevelOfOnesOwnPlaysWhereItsFilesAre)
+{
+    RecordingHeader header;
+    header.digests = digestLevel(levelText, robotText);
+    writeText(work / "mine.skrec", formatRecordingHeader(header) + "5 up\n");
+    EXPECT_EQ(run("--data '" + dir.string() + "' mine.skrec").status, 0);
+    header.level = "nosuchlevel";   // a name no level has: the digests decide
+    writeText(work / "mine.skrec", formatRecordingHeader(header) + "5 up\n");
+    EXPECT_EQ(run("--data '" + dir.string() + "' mine.skrec").status, 0);
+    writeText(work / "test.bsp", levelText);   // the folder it runs in has another level
+    writeText(work / "gegner.dat", "0\n");
+    const Outcome r = run("mine.skrec");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_NE(r.err.find("not on the current folder"), std::string::npos) << r.err;
 }
 
 }   // namespace

@@ -7,7 +7,7 @@ import {execFile} from "node:child_process";
 import {mkdirSync, readFileSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
-import {openPage, pageState, replayTool, root, startSite, waitFor} from "./browser.mjs";
+import {dropFiles, openPage, pageState, replayTool, root, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -28,15 +28,6 @@ function desktop(files) {
       resolve({code: error ? error.code : 0, said: (stdout + stderr).trim()});
     });
   });
-}
-
-async function drop(page, files) {
-  const encoded = Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes).toString("base64")]);
-  await page.evaluate((list) => {
-    const transfer = new DataTransfer();
-    for (const [name, data] of list) transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
-    document.getElementById("view").dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true, cancelable: true}));
-  }, encoded);
 }
 
 // A small BMP file: a 40-byte info header (OS/2's 12-byte one with os2),
@@ -85,7 +76,7 @@ for (const {name, files} of cases) {
     const page = await openPage(env, "");
     try {
       await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
-      await drop(page, files);
+      await dropFiles(page, files);
       await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
       const state = await pageState(page);
       assert.equal(state.exitCode, expected.code);
@@ -105,7 +96,7 @@ test("a dropped folder without gegner.dat is refused before the game starts, nam
   const page = await openPage(env, "");
   try {
     await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
-    await drop(page, {"test.bsp": shipped("test.bsp")});
+    await dropFiles(page, {"test.bsp": shipped("test.bsp")});
     await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
     assert.match((await pageState(page)).message, /gegner\.dat is missing; looked in the dropped files/);
   } finally {
@@ -138,15 +129,15 @@ test("level files chosen with the page's file picker are played", async () => {
     const input = await page.$("#files");
     await input.uploadFile(path.join(folder, "test.bsp"), path.join(folder, "gegner.dat"));
     await waitFor(page, () => window.skeletonPage.source === "the chosen files" && window.skeletonPage.frames > 3 &&
-                  window.skeletonPage.gameState().robotsTotal === 1, "the chosen level");
+                  window.skeletonPage.gameState()?.robotsTotal === 1, "the chosen level");
   } finally {
     await page.close();
   }
 });
 
 test("a malformed replay script is refused with its line, as skeleton-replay refuses it", async () => {
-  writeFileSync(path.join(env.scratch, "bad.txt"), "10 up\nten left\n");
-  const page = await openPage(env, "?script=t/bad.txt");
+  env.addScript("bad", "10 up\nten left\n");
+  const page = await openPage(env, "?script=bad");
   try {
     await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
     const state = await pageState(page);

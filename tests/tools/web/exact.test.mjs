@@ -12,11 +12,13 @@ before(async () => { env = await startSite(); });
 after(async () => { await env.close(); });
 
 // The shipped level walked and turned; a fight with kills and the winning
-// banner; a death, the dead turns and the restart.
+// banner; a death, the dead turns and the restart; turns on the spot at
+// every detail level, so that each width of the wall columns is painted.
 const cases = [
   {scene: "walk.txt", ms: 16},
   {scene: "fight.txt", ms: 16},
   {scene: "die.txt", ms: 20},
+  {scene: "turn.txt", ms: 16},
 ];
 
 async function pageTrace(query) {
@@ -45,7 +47,7 @@ for (const {scene, ms} of cases) {
       const tracePath = path.join(env.scratch, `${scene}.${variant}.jsonl`);
       await replay(["--data", "data", "--ms-per-turn", String(ms), "--trace", tracePath, path.join(scenes, scene)]);
       const expected = readFileSync(tracePath, "utf8").trim().split("\n");
-      const query = `?script=scenes/${scene}&ms-per-turn=${ms}${variant === "plain" ? "&plain" : ""}`;
+      const query = `?script=${scene.replace(".txt", "")}&ms-per-turn=${ms}${variant === "plain" ? "&plain" : ""}`;
       const {trace, variant: ran} = await pageTrace(query);
       assert.equal(ran, variant);
       assert.equal(trace.length, expected.length, "the number of turns");

@@ -6,40 +6,16 @@ import assert from "node:assert/strict";
 import {readFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
-import {gameState, openPage, pageState, root, startSite, waitFor} from "./browser.mjs";
+import {dropFiles, gameState, openPage, pageState, root, settle, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
 after(async () => { await env.close(); });
 
-// Drops these files on the page as a player drops the files of a folder.
-// Drops these files on the page as a player drops the files of a folder,
-// `times` times in a row.
-async function dropFiles(page, files, times = 1) {
-  const encoded = Object.entries(files).map(([name, bytes]) => [name, Buffer.from(bytes).toString("base64")]);
-  await page.evaluate((list, n) => {
-    for (let i = 0; i < n; ++i) {
-      const transfer = new DataTransfer();
-      for (const [name, data] of list) {
-        const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-        transfer.items.add(new File([bytes], name));
-      }
-      document.getElementById("view").dispatchEvent(new DragEvent("drop", {dataTransfer: transfer, bubbles: true,
-                                                                            cancelable: true}));
-    }
-  }, encoded, times);
-}
-
 async function hold(page, key, ms) {
   await page.keyboard.down(key);
   await new Promise((resolve) => setTimeout(resolve, ms));
   await page.keyboard.up(key);
-}
-
-async function settle(page) {
-  // Key presses reach the game at the start of the next turn.
-  const frames = await page.evaluate(() => window.skeletonPage.frames);
-  await waitFor(page, (n) => window.skeletonPage.frames > n + 3, "a few turns", 10000, frames);
 }
 
 test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", async (t) => {

@@ -16,8 +16,8 @@ const shippedLevels = readdirSync(path.join(root, "data", "levels"), {withFileTy
 
 test("the site packs every shipped level", () => {
   const index = JSON.parse(readFileSync(path.join(site, "levels", "index.json"), "utf8"));
-  assert.deepEqual(Object.keys(index).sort(), shippedLevels);
-  for (const name of shippedLevels) assert.deepEqual([...index[name]].sort(), ["gegner.dat", "test.bsp"]);
+  assert.deepEqual(index.levels.map((l) => l.name).sort(), shippedLevels);
+  for (const level of index.levels) assert.deepEqual([...level.files].sort(), ["gegner.dat", "test.bsp"]);
 });
 
 for (const name of shippedLevels) {
@@ -29,7 +29,7 @@ for (const name of shippedLevels) {
     const tracePath = path.join(folder, "trace.jsonl");
     await replay(["--data", folder, "--trace", tracePath, path.join(scenes, "walk.txt")]);
     const expected = readFileSync(tracePath, "utf8").trim().split("\n");
-    const page = await openPage(env, `?level=${name}&script=scenes/walk.txt`);
+    const page = await openPage(env, `?level=${name}&script=walk`);
     try {
       await waitFor(page, () => window.skeletonPage.state === "finished", "the replay's end");
       const trace = await page.evaluate(() => window.skeletonPage.trace);
@@ -40,3 +40,38 @@ for (const name of shippedLevels) {
     }
   });
 }
+
+test("the level menu: each level's plan, robots, difficulty and the bot's figures; a choice plays as ?level=", async () => {
+  const {levels} = JSON.parse(readFileSync(path.join(site, "levels", "index.json"), "utf8"));
+  const page = await openPage(env, "");
+  try {
+    await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+    await page.click("#levels");
+    await waitFor(page, () => document.getElementById("menu").open &&
+                  [...document.querySelectorAll("#level-list img")].every((i) => i.complete), "the menu's plans");
+    const cards = await page.$$eval("#level-list button", (buttons) => buttons.map((b) => ({
+      name: b.dataset.level, text: b.textContent, current: b.getAttribute("aria-current"),
+      plan: b.querySelector("img").naturalWidth > 0})));
+    assert.deepEqual(cards.map((c) => c.name), levels.map((l) => l.name));
+    assert.deepEqual(cards.map((c) => c.name).sort(), shippedLevels);
+    assert.deepEqual(levels.map((l) => l.difficulty), ["easy", "medium", "hard"], "intro, bastion, gauntlet");
+    for (const [i, level] of levels.entries()) {
+      const robots = Number(readFileSync(path.join(root, "data", "levels", level.name, "gegner.dat"), "latin1").trim().split(/\s+/)[0]);
+      assert.equal(level.robots, robots, level.name);
+      assert.ok(cards[i].plan, `${level.name}'s plan shows`);
+      for (const said of [level.title, `${robots} robots`, level.difficulty, `won ${level.bot.wins} of ${level.bot.games} games`]) {
+        assert.ok(cards[i].text.includes(said), `${level.name}: "${cards[i].text}" lacks "${said}"`);
+      }
+    }
+    assert.deepEqual(cards.filter((c) => c.current === "true").map((c) => c.name), ["bastion"], "the level played");
+    await page.click('#level-list button[data-level="intro"]');
+    await waitFor(page, () => window.skeletonPage.source === "level intro" && window.skeletonPage.frames > 3 &&
+                  window.skeletonPage.gameState()?.robotsTotal === 3, "intro");
+    assert.equal(await page.evaluate(() => location.search), "?level=intro");
+    await page.goBack();
+    await waitFor(page, () => window.skeletonPage.source === "shipped" && window.skeletonPage.state === "running",
+                  "the shipped level again, back in the history");
+  } finally {
+    await page.close();
+  }
+});

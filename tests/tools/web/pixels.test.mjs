@@ -1,21 +1,27 @@
-// What the player sees is the frame itself: the canvas as the page shows it,
-// at its whole scale without smoothing, scaled down by that factor, equals
+// What the player sees is the frame itself. By the sharp fit, at any page
+// size, the canvas fills the largest 4:3 rectangle of the view (nothing
+// cropped, the aspect kept) and each of its pixels is the frame magnified
+// by the whole factor just above and then filtered down, so that it lies
+// between the one or two texels on either side of it; with the whole-scale
+// checkbox (remembered), the canvas scaled down by its factor equals
 // skeleton-replay's shot of the same turn pixel for pixel.
 import assert from "node:assert/strict";
-import {readFileSync, writeFileSync} from "node:fs";
+import {readFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
-import {openPage, replay, scenes, startSite, waitFor} from "./browser.mjs";
+import {KnownDevices} from "puppeteer-core";
+import {comparePicture, openPage, pictureShot, replay, scenes, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
 after(async () => { await env.close(); });
 
+
 // The first `turns` turns of a scene, as a script of their own.
 function cutScript(scene, turns) {
   const kept = [];
   let left = turns;
-  for (const line of readFileSync(path.join(scenes, scene), "utf8").split("\n")) {
+  for (const line of readFileSync(path.join(scenes, `${scene}.txt`), "utf8").split("\n")) {
     const words = line.replace(/#.*/, "").trim().split(/\s+/).filter(Boolean);
     if (!words.length) continue;
     const n = Math.min(Number(words[0]), left);
@@ -26,66 +32,86 @@ function cutScript(scene, turns) {
   return kept.join("\n") + "\n";
 }
 
-// Compares the two pictures in the page, where the browser decodes both:
-// every scale x scale block of the screenshot is one colour, the shot's.
-async function compare(page, screenshot, shot, scale) {
-  return page.evaluate(async (screenshotData, shotData, k) => {
-    const pixels = async (data) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${data}`;
-      await image.decode();
-      const canvas = new OffscreenCanvas(image.width, image.height);
-      const c = canvas.getContext("2d");
-      c.drawImage(image, 0, 0);
-      return {width: image.width, height: image.height, data: c.getImageData(0, 0, image.width, image.height).data};
-    };
-    const big = await pixels(screenshotData);
-    const frame = await pixels(shotData);
-    if (big.width !== frame.width * k || big.height !== frame.height * k)
-      return `screenshot ${big.width}x${big.height}, frame ${frame.width}x${frame.height} at scale ${k}`;
-    let wrong = 0, first = null;
-    for (let y = 0; y < big.height; ++y) {
-      for (let x = 0; x < big.width; ++x) {
-        const b = (y * big.width + x) * 4, f = (Math.floor(y / k) * frame.width + Math.floor(x / k)) * 4;
-        if (big.data[b] !== frame.data[f] || big.data[b + 1] !== frame.data[f + 1] || big.data[b + 2] !== frame.data[f + 2]) {
-          if (!first) first = `(${x}, ${y}) is ${big.data.slice(b, b + 3)}, the frame's (${Math.floor(x / k)}, ${Math.floor(y / k)}) ${frame.data.slice(f, f + 3)}`;
-          ++wrong;
-        }
-      }
-    }
-    return wrong ? `${wrong} pixels differ; first ${first}` : null;
-  }, screenshot, shot, scale);
+// The page after the script's end, with skeleton-replay's shot of its last turn.
+async function replayed(scene, turn, options) {
+  const name = `${scene}-${turn}`;
+  env.addScript(name, cutScript(scene, turn));
+  const shotPath = path.join(env.scratch, `${name}.png`);
+  await replay(["--data", "data", "--shot", `${turn}=${shotPath}`, path.join(env.scratch, "scripts", `${name}.txt`)]);
+  const page = await openPage(env, `?script=${name}`, options);
+  await waitFor(page, () => window.skeletonPage.state === "finished", "the replay's end");
+  assert.equal(await page.evaluate(() => window.skeletonPage.trace.length), turn);
+  return {page, shot: readFileSync(shotPath).toString("base64")};
 }
 
-const cases = [
-  {scene: "fight.txt", turn: 201, width: 1400, height: 1100},   // a robot down the corridor, scale 2
-  {scene: "die.txt", turn: 290, width: 2000, height: 1560},     // detail 4, robots close, scale 3
-  {scene: "walk.txt", turn: 40, width: 800, height: 600},       // scale 1
+// Where the canvas is in the view, in CSS pixels, and the picture's factor.
+async function placement(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    const v = document.getElementById("view").getBoundingClientRect();
+    return {left: r.left - v.left, top: r.top - v.top, width: r.width, height: r.height, viewWidth: v.width,
+            viewHeight: v.height, pageWidth: innerWidth, pageHeight: innerHeight,
+            factor: window.skeletonPage.picture().factor, whole: window.skeletonPage.picture().whole};
+  });
+}
+
+const phone = KnownDevices["iPhone 13"];   // 390x844 at 3 device pixels a CSS pixel, with touch
+const fits = [
+  {label: "1920x969", scene: "fight", turn: 201, options: {width: 1920, height: 969}},
+  {label: "1366x768", scene: "die", turn: 290, options: {width: 1366, height: 768}},
+  {label: "1000x700", scene: "walk", turn: 40, options: {width: 1000, height: 700}},
+  {label: "phone 390x844", scene: "walk", turn: 120, options: {device: phone}},
 ];
 
-for (const {scene, turn, width, height} of cases) {
-  test(`${scene} turn ${turn} in a ${width}x${height} page: the canvas is skeleton-replay's shot scaled`, async () => {
-    const script = `${scene}.${turn}.txt`;
-    writeFileSync(path.join(env.scratch, script), cutScript(scene, turn));
-    const shotPath = path.join(env.scratch, `${scene}.${turn}.png`);
-    await replay(["--data", "data", "--shot", `${turn}=${shotPath}`, path.join(env.scratch, script)]);
-    const page = await openPage(env, `?script=t/${script}`, {width, height});
+for (const {label, scene, turn, options} of fits) {
+  test(`${scene} turn ${turn} on a ${label} page: the sharp fit of skeleton-replay's shot, whole and uncropped`, async (t) => {
+    const {page, shot} = await replayed(scene, turn, options);
     try {
-      await waitFor(page, () => window.skeletonPage.state === "finished", "the replay's end");
-      const {scale, turns, fits} = await page.evaluate(() => {
-        const view = document.getElementById("view");
-        return {scale: window.skeletonPage.scale, turns: window.skeletonPage.trace.length,
-                fits: Math.max(1, Math.floor(Math.min(view.clientWidth / 640, view.clientHeight / 480)))};
-      });
-      assert.equal(turns, turn);
-      assert.equal(scale, fits, "the largest whole scale that fits");
-      assert.ok(scale >= Math.floor(Math.min(width / 640, height / 480)) - 1);
-      const canvas = await page.$("#screen");
-      const screenshot = await canvas.screenshot({encoding: "base64"});
-      writeFileSync(path.join(env.scratch, "last-screenshot.png"), Buffer.from(screenshot, "base64"));
-      assert.equal(await compare(page, screenshot, readFileSync(shotPath).toString("base64"), scale), null);
+      const at = await placement(page);
+      t.diagnostic(`${label}: picture ${at.width.toFixed(0)}x${at.height.toFixed(0)} at (${at.left.toFixed(0)}, ` +
+                   `${at.top.toFixed(0)}), factor ${at.factor}; ` +
+                   `${(100 * at.width * at.height / (at.pageWidth * at.pageHeight)).toFixed(1)} % of the page`);
+      assert.equal(at.whole, false);
+      assert.ok(at.left >= 0 && at.top >= 0 && at.left + at.width <= at.viewWidth + 0.01 &&
+                at.top + at.height <= at.viewHeight + 0.01, `inside the view: ${JSON.stringify(at)}`);
+      assert.ok(Math.abs(at.width * 3 - at.height * 4) <= 4, `4:3: ${at.width}x${at.height}`);
+      assert.ok(at.viewWidth - at.width < 1 || at.viewHeight - at.height < 1 || options.device,
+                `as large as the view allows: ${JSON.stringify(at)}`);
+      if (options.device) assert.ok(at.viewWidth - at.width < 1, "a phone's whole width");
+      assert.equal((await comparePicture(page, await pictureShot(page, label.replace(/ /g, "-")), shot, at.factor)).differ, null);
     } finally {
       await page.close();
     }
   });
 }
+
+const wholeCases = [
+  {scene: "fight", turn: 201, width: 1400, height: 1100, factor: 2},   // a robot down the corridor
+  {scene: "die", turn: 290, width: 2000, height: 1560, factor: 3},     // detail 4, robots close
+  {scene: "walk", turn: 40, width: 800, height: 600, factor: 1},
+];
+
+test("the whole-scale checkbox: remembered, and the canvas scaled down by its factor is the frame", async (t) => {
+  const first = await openPage(env, "", {width: 1000, height: 700});
+  try {
+    await waitFor(first, () => window.skeletonPage.frames > 3, "the first frames");
+    assert.equal(await first.$eval("#whole-scale", (box) => box.checked), false, "off at first");
+    await first.click("#whole-scale");
+    assert.equal((await placement(first)).whole, true);
+  } finally {
+    await first.close();
+  }
+  for (const {scene, turn, width, height, factor} of wholeCases) {
+    const {page, shot} = await replayed(scene, turn, {width, height});
+    try {
+      const at = await placement(page);
+      assert.deepEqual([at.whole, at.factor, at.width, at.height], [true, factor, 640 * factor, 480 * factor],
+                       `${scene} in ${width}x${height}`);
+      assert.equal(await page.$eval("#whole-scale", (box) => box.checked), true, "remembered");
+      assert.equal((await comparePicture(page, await pictureShot(page, `whole-${width}x${height}`), shot, factor, {whole: true})).differ, null);
+      t.diagnostic(`${width}x${height}: whole scale ${factor}`);
+    } finally {
+      await page.close();
+    }
+  }
+});

@@ -15,20 +15,27 @@ function files(dir) {
     e.isDirectory() ? files(path.join(dir, e.name)) : [path.join(dir, e.name)]);
 }
 
-test("the whole site is at most 1.5 MB before compression", (t) => {
-  const sizes = files(site).map((f) => [path.relative(site, f), statSync(f).size]);
+// The level editor's own files (its page, modules, tools and the levels'
+// sources) have a bound of their own, in the editor's tests.
+const editorFile = (f) => /^(editor\.html|link\.js|editor\/.*|levels\/[^/]+\/(level\.plan|robots\.txt))$/.test(f);
+
+test("the game's site is at most 1.5 MB before compression", (t) => {
+  const sizes = files(site).map((f) => [path.relative(site, f), statSync(f).size]).filter(([f]) => !editorFile(f));
   const total = sizes.reduce((sum, [, size]) => sum + size, 0);
   t.diagnostic(`site: ${total} bytes; ${sizes.map(([f, s]) => `${f} ${s}`).join(", ")}`);
   assert.ok(total <= 1.5 * 1024 * 1024, `${total} bytes`);
 });
 
 test("the page names its files by relative paths only, so any static host serves it", () => {
-  const editor = readdirSync(path.join(site, "editor")).filter((f) => f.endsWith(".js")).map((f) => `editor/${f}`)
-    .filter((f) => f !== "editor/leveltools.js");
-  for (const name of ["index.html", "page.js", "editor.html", "link.js", ...editor]) {
-    const text = readFileSync(path.join(site, name), "utf8");
+  // Every file of the page and of the editor; the modules emscripten writes are not ours.
+  const pageFiles = files(site).filter((f) => /\.(html|js|css|webmanifest)$/.test(f) &&
+                                       !/(skeleton|leveltools)\.js$/.test(f));
+  assert.ok(pageFiles.length > 10, pageFiles.join(", "));
+  for (const name of pageFiles) {
+    const text = readFileSync(name, "utf8");
     assert.doesNotMatch(text, /(src|href)="\//, name);
     assert.doesNotMatch(text, /fetch\(\s*["'`]\//, name);
+    assert.doesNotMatch(text, /(import|from)\s*["']\//, name);
   }
 });
 
@@ -63,7 +70,7 @@ test("while the audio waits for a key or click the page says so; a key starts it
 });
 
 test("?timedemo= runs a script's turns as fast as they go and reports them", async (t) => {
-  const page = await openPage(env, "?timedemo=scenes/walk.txt");
+  const page = await openPage(env, "?timedemo=walk");
   try {
     await waitFor(page, () => window.skeletonPage.state === "finished", "the timedemo's end");
     const {timedemo, status, trace} = await page.evaluate(() => ({timedemo: window.skeletonPage.timedemo,

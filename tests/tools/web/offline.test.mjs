@@ -1,0 +1,86 @@
+// The page as an app: its manifest and icons make it installable; after one
+// visit the service worker's copy plays it with the server gone; a new
+// build's worker replaces that copy. The site is served from a copy of its
+// own here, so that the test can take the server away and change the site.
+import assert from "node:assert/strict";
+import {appendFileSync, copyFileSync, cpSync, readFileSync} from "node:fs";
+import path from "node:path";
+import {after, before, test} from "node:test";
+import {serve} from "../../../tools/web/serve.mjs";
+import {stampWorker} from "../../../tools/web/assemble.mjs";
+import {openPage, root, site, startSite, waitFor} from "./browser.mjs";
+
+let env;
+before(async () => { env = await startSite(); });
+after(async () => { await env.close(); });
+
+function version(folder) {
+  return /"version":"([0-9a-f]+)"/.exec(readFileSync(path.join(folder, "sw.js"), "utf8"))[1];
+}
+
+function stop(served) {
+  served.server.closeAllConnections();
+  served.server.close();
+}
+
+async function cacheNames(page) {
+  return page.evaluate(() => caches.keys());
+}
+
+test("the manifest names the app, its icons and its start; chromium finds the page installable", async () => {
+  const manifest = JSON.parse(readFileSync(path.join(site, "manifest.webmanifest"), "utf8"));
+  assert.equal(manifest.name, "Skeleton");
+  assert.equal(manifest.start_url, "./");
+  for (const icon of manifest.icons) {
+    const png = readFileSync(path.join(site, icon.src));
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)].join("x"), icon.sizes, icon.src);
+  }
+  const page = await openPage(env, "", {worker: true});
+  try {
+    await waitFor(page, () => navigator.serviceWorker.controller !== null && window.skeletonPage.frames > 3,
+                  "the worker and the game");
+    const client = await page.createCDPSession();
+    const {installabilityErrors} = await client.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test("after one visit the page plays with the server gone; a new version replaces the kept copy", async () => {
+  const copy = path.join(env.scratch, "site");
+  cpSync(site, copy, {recursive: true});
+  let served = await serve([["/", copy]]);
+  const url = served.url;
+  const first = version(copy);
+  const page = await openPage(env, "", {url, worker: true});
+  try {
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, "the worker to take the page");
+    assert.deepEqual(await cacheNames(page), [`skeleton-${first}`]);
+
+    stop(served);
+    await page.reload({waitUntil: "load"});
+    await waitFor(page, () => window.skeletonPage.state === "running" && window.skeletonPage.frames > 3, "the game offline");
+    await page.goto(`${url}?level=intro`, {waitUntil: "load"});
+    await waitFor(page, () => window.skeletonPage.gameState()?.robotsTotal === 3, "a shipped level offline");
+
+    // A new build: one file changed, the worker stamped anew as ./web does.
+    appendFileSync(path.join(copy, "page.css"), "/* the next version */\n");
+    copyFileSync(path.join(root, "tools", "web", "site", "sw.js"), path.join(copy, "sw.js"));
+    const next = stampWorker(copy);
+    assert.notEqual(next, first, "a changed file is a new version");
+    served = await serve([["/", copy]], Number(new URL(url).port));
+    await page.goto(url, {waitUntil: "load"});
+    await waitFor(page, (v) => caches.keys().then((k) => k.length === 1 && k[0] === `skeleton-${v}`),
+                  "the new version's copy, alone", 60000, next);
+    await waitFor(page, () => /A new version/.test(document.getElementById("status").textContent), "the page's note");
+    stop(served);
+    await page.reload({waitUntil: "load"});
+    await waitFor(page, () => window.skeletonPage.frames > 3, "the new version offline");
+    const css = await page.evaluate(() => fetch("page.css").then((r) => r.text()));
+    assert.match(css, /the next version/);
+  } finally {
+    await page.close();
+    served.server.close();
+  }
+});
