@@ -22,7 +22,9 @@ namespace {
 constexpr int maxRemovals = 64;
 char* removals[maxRemovals];
 volatile std::sig_atomic_t removalCount = 0;
-constexpr int endSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal that ends a program by default and that a user, a terminal
+// or a limit sends: the quit key as well, and the limits of ulimit -f and -t.
+constexpr int endSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGXFSZ, SIGXCPU};
 
 void removeAll()
 {

@@ -72,8 +72,8 @@ int openLiveOutput(const std::string& path, std::string* error);
 bool writeOutput(const std::string& path, const std::string& bytes, std::string* error);
 
 // Registers a file or (empty) folder to be removed however the program
-// ends: a normal exit, std::exit from anywhere, or SIGINT, SIGTERM, SIGHUP
-// or SIGPIPE. Folders are removed after the files, the last registered
+// ends: a normal exit, std::exit from anywhere, or SIGINT, SIGTERM, SIGHUP,
+// SIGPIPE, SIGQUIT, SIGXFSZ or SIGXCPU. Folders are removed after the files, the last registered
 // first. unregisterRemoval takes a path off the list.
 void removeAtEnd(const std::string& path);
 void unregisterRemoval(const std::string& path);
