@@ -166,7 +166,7 @@ void checkPools()
 void playTurn(uint8_t keys)
 {
     static constexpr int32_t heldCodes[] = {keyUp, keyDown, keyLeft, keyRight, keySpace};
-    static constexpr char pressCodes[] = {'c', 'g', 't'};
+    static constexpr int32_t pressCodes[] = {keyC, keyG, keyT};
     std::vector<int32_t> held;
     for (int32_t bit = 0; bit < 5; ++bit)
         if ((keys & (1 << bit)) != 0)

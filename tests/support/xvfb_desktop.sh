@@ -42,16 +42,20 @@ cleanup() {
     rm -rf "$tmp"
 }
 
-# The start of every test in real windows: $tmp made, $pids emptied, and
-# the trap that ends those processes and removes $tmp however the test
-# ends; then the test's own drivers, whatever the caller's environment says
-# (SDL on the X display the test starts, sound on the dummy device).
+# The start of every test in real windows: skipped without one of TOOLS;
+# $tmp made, $pids emptied, and the trap that ends those processes and
+# removes $tmp however the test ends; then the test's own drivers, whatever
+# the caller's environment says (SDL on the X display the test starts,
+# sound on the dummy device), and a home of its own (its pictures folder
+# and settings, never the user's).
 beginWindowTest() {
+    requireTools "$@"
     tmp=$(mktemp -d)
     pids=()
     trap cleanup EXIT
-    unset SDL_VIDEODRIVER
-    export SDL_AUDIODRIVER=dummy
+    unset SDL_VIDEODRIVER XDG_CONFIG_HOME XDG_PICTURES_DIR
+    export SDL_AUDIODRIVER=dummy HOME=$tmp/home
+    mkdir -p "$HOME"
 }
 
 # Starts Xvfb with a screen of SIZE (WIDTHxHEIGHT, 24 bits) and sets DISPLAY

@@ -69,12 +69,17 @@ struct MaskedFormat {
     Format format;
 };
 
-// The formats the masks of a depth can name; a depth with no masks (red 0)
-// has its own default, below.
+// The formats SDL's loader gave rows of a depth with these masks. A file
+// without masks (red 0) has its depth's own format; at 24 bits only red
+// tells the two byte orders apart.
 constexpr MaskedFormat maskedFormats[] = {
+    {8, {0, 0, 0, 0}, {8, 1, true}},
     {8, {0xe0, 0x1c, 0x03, 0}, {8, 1, false}},
+    {12, {0, 0, 0, 0}, {12, 2, false}},
     {12, {0x0f00, 0x00f0, 0x000f, 0}, {12, 2, false}},
     {12, {0x000f, 0x00f0, 0x0f00, 0}, {12, 2, false}},
+    {15, {0, 0, 0, 0}, {15, 2, false}},
+    {16, {0, 0, 0, 0}, {16, 2, false}},
     {16, {0x7c00, 0x03e0, 0x001f, 0}, {15, 2, false}},
     {16, {0x001f, 0x03e0, 0x7c00, 0}, {15, 2, false}},
     {16, {0x0f00, 0x00f0, 0x000f, 0xf000}, {16, 2, false}},
@@ -88,6 +93,10 @@ constexpr MaskedFormat maskedFormats[] = {
     {16, {0xf800, 0x07e0, 0x001f, 0}, {16, 2, false}},
     {16, {0x001f, 0x07e0, 0xf800, 0}, {16, 2, false}},
     {16, {0x003f, 0x07c0, 0xf800, 0}, {16, 2, false}},
+    {24, {0, 0, 0, 0}, {24, 3, false}},
+    {24, {0x00ff0000, 0, 0, 0}, {24, 3, false}},
+    {24, {0x000000ff, 0, 0, 0}, {24, 3, false}},
+    {32, {0, 0, 0, 0}, {32, 4, false}},
     {32, {0x00ff0000, 0x0000ff00, 0x000000ff, 0}, {32, 4, false}},
     {32, {0xff000000, 0x00ff0000, 0x0000ff00, 0}, {32, 4, false}},
     {32, {0x000000ff, 0x0000ff00, 0x00ff0000, 0}, {32, 4, false}},
@@ -99,34 +108,23 @@ constexpr MaskedFormat maskedFormats[] = {
     {32, {0x3ff00000, 0x000ffc00, 0x000003ff, 0xc0000000}, {32, 4, false}},
 };
 
+bool namesFormat(const MaskedFormat& known, uint32_t bitCount, const uint32_t (&masks)[4])
+{
+    if (masks[0] == 0)
+        return known.bitCount == bitCount && known.masks[0] == 0;
+    if (bitCount == 24)
+        return known.bitCount == 24 && known.masks[0] == masks[0];
+    // A 15-bit depth with masks takes the 16-bit formats'.
+    return known.bitCount == (bitCount == 15 ? 16 : bitCount) &&
+           std::memcmp(known.masks, masks, sizeof masks) == 0;
+}
+
 // The format of rows of `bitCount` bits with these masks; bitsPerPixel 0
 // when there is none.
 Format formatOf(uint32_t bitCount, const uint32_t (&masks)[4])
 {
-    if (masks[0] == 0) {
-        switch (bitCount) {
-        case 8:
-            return {8, 1, true};
-        case 12:
-            return {12, 2, false};
-        case 15:
-            return {15, 2, false};
-        case 16:
-            return {16, 2, false};
-        case 24:
-            return {24, 3, false};
-        case 32:
-            return {32, 4, false};
-        default:
-            return {};
-        }
-    }
-    if (bitCount == 24)   // only red tells the two byte orders apart
-        return masks[0] == 0x00ff0000 || masks[0] == 0x000000ff ? Format{24, 3, false} : Format{};
-    // A 15-bit depth takes the 16-bit formats' masks.
-    const uint32_t depth = bitCount == 15 ? 16 : bitCount;
     for (const MaskedFormat& known : maskedFormats)
-        if (known.bitCount == depth && std::memcmp(known.masks, masks, sizeof masks) == 0)
+        if (namesFormat(known, bitCount, masks))
             return known.format;
     return {};
 }

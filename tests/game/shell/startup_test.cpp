@@ -8,6 +8,7 @@
 
 #include "platform/framework.h"
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "records/state.h"
 #include "shell/game.h"
 #include "support/fixture.h"
@@ -142,7 +143,7 @@ TEST_F(Startup, EscMakesAllNineteenSoundCallsThenEndsTheLoop)
         ASSERT_EQ(fixture::startGame({}, config), -1);
         EXPECT_EQ(gameState.soundOn, 0);   // no sample files here, or soundInit failed
         headless::clearCallLog();
-        fixture::turn({27});
+        fixture::turn({keyEsc});
         const Calls& log = headless::callLog();
         const Calls expected = shutdownCalls(sounds);
         ASSERT_GE(log.size(), expected.size()) << failing;
@@ -175,16 +176,16 @@ struct KeyCase {
 TEST_F(Startup, KeyCommandsInBothGameStates)
 {
     const KeyCase cases[] = {
-        {'c', false, 0, 0, 2, false, "Wall collision off"},
-        {'g', false, 1, 1, 2, false, "God mode on"},
-        {'t', false, 1, 0, 4, false, "Detail 4"},
+        {keyC, false, 0, 0, 2, false, "Wall collision off"},
+        {keyG, false, 1, 1, 2, false, "God mode on"},
+        {keyT, false, 1, 0, 4, false, "Detail 4"},
         {'C', false, 1, 0, 2, false, nullptr},
         {'x', false, 1, 0, 2, false, nullptr},
-        {13, false, 1, 0, 2, false, nullptr},
-        {'c', true, 1, 0, 2, false, nullptr},
-        {'g', true, 1, 0, 2, false, nullptr},
-        {'t', true, 1, 0, 2, false, nullptr},
-        {13, true, 1, 0, 2, true, nullptr},
+        {keyEnter, false, 1, 0, 2, false, nullptr},
+        {keyC, true, 1, 0, 2, false, nullptr},
+        {keyG, true, 1, 0, 2, false, nullptr},
+        {keyT, true, 1, 0, 2, false, nullptr},
+        {keyEnter, true, 1, 0, 2, true, nullptr},
     };
     for (const KeyCase& c : cases) {
         ASSERT_EQ(fixture::startGame(), -1);
@@ -214,13 +215,13 @@ TEST_F(Startup, DetailCyclesTwoFourOneAndSurvivesARestart)
     ASSERT_EQ(fixture::startGame(), -1);
     std::vector<int32_t> seen;
     for (int i = 0; i < 4; ++i) {
-        onKeyDown(InputEvent{'t'});
+        onKeyDown(InputEvent{keyT});
         seen.push_back(gameState.detailLevel);
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{4, 1, 2, 4}));
     gameState.wallCollision = 0;
     player.life = -1;
-    onKeyDown(InputEvent{13});
+    onKeyDown(InputEvent{keyEnter});
     EXPECT_EQ(gameState.detailLevel, 4);
     EXPECT_EQ(gameState.wallCollision, 1);
     EXPECT_EQ(player.life, 100);

@@ -9,6 +9,7 @@
 
 #include "platform/assets.h"
 #include "platform/headless/headless.h"
+#include "platform/keytable.h"
 #include "records/state.h"
 #include "render/draworder.h"
 #include "render/pools.h"
@@ -126,7 +127,7 @@ TEST_F(Reset, EmptyLevelIsPlayable)
     fixture::writeFile("test.bsp", "N\n");
     start();
     EXPECT_EQ(gameState.bspRoot, nullptr);
-    fixture::turn({}, {72, 57});
+    fixture::turn({}, {keyUp, keySpace});
     fixture::turn();
     EXPECT_EQ(headless::shownFrames(), 2);
 }

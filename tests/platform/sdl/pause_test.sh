@@ -28,13 +28,8 @@ say() { echo "pause: $*"; }
 fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done; exit 1; }
 
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
-requireTools Xvfb xdotool xprop xwd openbox wmctrl
-
-beginWindowTest
+beginWindowTest Xvfb xdotool xprop xwd openbox wmctrl
 startXvfb 1366x768 "$tmp/xvfb.out" || fail "Xvfb did not start"
-export HOME=$tmp/home
-unset XDG_CONFIG_HOME XDG_PICTURES_DIR
-mkdir -p "$HOME"
 startOpenbox "$tmp/openbox.out" || fail "openbox did not start"
 
 fullScreen() { xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }

@@ -28,11 +28,8 @@ failures=0
 fail() { say "FAILED: $*"; failures=$((failures + 1)); }
 
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
-requireTools Xvfb xdotool xprop xwininfo xwd openbox wmctrl
-
-beginWindowTest
-export HOME=$tmp/home XDG_CONFIG_HOME=$tmp/home/.config
-mkdir -p "$HOME"
+beginWindowTest Xvfb xdotool xprop xwininfo xwd openbox wmctrl
+export XDG_CONFIG_HOME=$tmp/home/.config
 cd "$(dirname "$font")"   # the overlay reads the font from the working folder, as in the game
 
 # Starts Xvfb of the given size, with openbox unless "bare"; sets DISPLAY.

@@ -24,11 +24,10 @@ if [ -n "$required" ] && [ ! -e "$workdir/$required" ]; then
     exit $skip
 fi
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
-requireTools Xvfb xdotool xprop xwininfo
 withWm=0
 command -v openbox >/dev/null && command -v wmctrl >/dev/null && withWm=1
 
-beginWindowTest
+beginWindowTest Xvfb xdotool xprop xwininfo
 log=$tmp/program.log
 startXvfb 1600x1200 "$tmp/xvfb.log" || fail "Xvfb did not start"
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"

@@ -21,11 +21,9 @@ windowManager=("${@:-openbox}")
 
 say() { echo "start: $*"; }
 
-# requireTools, beginWindowTest, startXvfb, endProcesses and cleanup
+# beginWindowTest, startXvfb, endProcesses and cleanup
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
-requireTools Xvfb xdotool xprop "${windowManager[0]}"
-
-beginWindowTest
+beginWindowTest Xvfb xdotool xprop "${windowManager[0]}"
 
 running() { kill -0 "$1" 2>/dev/null; }
 shownWindow() { xdotool search --onlyvisible --name '^skeleton$' 2>/dev/null | head -1; }

@@ -11,10 +11,9 @@ smoke=$3
 
 say() { echo "$*"; }
 
-# requireTools, beginWindowTest, startXvfb and endProcesses
+# beginWindowTest, startXvfb and endProcesses
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
-requireTools Xvfb xdotool xprop
-beginWindowTest
+beginWindowTest Xvfb xdotool xprop
 
 rm -rf "$work"
 mkdir -p "$work"

@@ -20,9 +20,8 @@ data=$5
 say() { echo "ends: $*"; }
 fail() { say "FAILED: $*"; exit 1; }
 
-# requireTools, beginWindowTest, startXvfb and startOpenbox
+# beginWindowTest, startXvfb and startOpenbox
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
-requireTools Xvfb xdotool xwininfo xprop openbox wmctrl
 
 # What each way breaks, what it runs, how it is ended, and what it must give.
 program=$game
@@ -45,7 +44,7 @@ case $way in
     *) echo "unknown way: $way" >&2; exit 64 ;;
 esac
 
-beginWindowTest
+beginWindowTest Xvfb xdotool xwininfo xprop openbox wmctrl
 
 mkdir "$tmp/data"
 cp "$data"/test.bsp "$data"/gegner.dat "$data"/wall.bmp "$data"/Cour14.fnt "$data"/*.pcm "$tmp/data/"

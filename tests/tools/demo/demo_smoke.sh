@@ -21,15 +21,11 @@ data=$(realpath "$4")
 say() { echo "demo smoke: $*"; }
 fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done; exit 1; }
 
-# requireTools, beginWindowTest, startXvfb, findWindow and startOpenbox
+# beginWindowTest, startXvfb, findWindow and startOpenbox
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
-requireTools Xvfb xdotool xprop
 
-beginWindowTest
+beginWindowTest Xvfb xdotool xprop
 startXvfb 1600x1200 "$tmp/xvfb.out" || fail "Xvfb did not start"
-export HOME=$tmp/home
-unset XDG_CONFIG_HOME XDG_PICTURES_DIR
-mkdir -p "$HOME"
 withWm=0
 if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     withWm=1
