@@ -67,7 +67,7 @@ void jumpSection(const Options& options)
     const PairResult r = alternate(
         options.pairs, [&] { return jumpNs(script, 1, total); },
         [&] { return jumpNs(script, total, total / 2); });
-    std::printf("\nJumps through a recording of %lld turns (10:00; the classic level's scenes in a row),\n"
+    std::printf("\nJumps through a recording of %lld turns (10:00; the regression scenes in a row),\n"
                 "the turns between run unseen; median of %d runs each, alternated, [lowest-highest]\n",
                 static_cast<long long>(total), options.pairs);
     std::printf("  %-34s %s   %.2f us a turn\n", "to the end from the start", showMs(r.a).c_str(),
