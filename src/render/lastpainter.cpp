@@ -114,6 +114,13 @@ void take(int32_t x, int32_t top, int32_t bottom)
     }
 }
 
+// Whether row y of column x is taken, bit by bit, in a column whose taken
+// rows fell apart.
+bool rowTaken(int32_t x, int32_t y)
+{
+    return (takenBits[x][y / 64] >> (y % 64) & 1) != 0;
+}
+
 // Where a robot's pixels go: the frame and the robots' own pitch and step.
 struct RobotTarget {
     uint8_t* pixels;
@@ -651,11 +658,11 @@ void paintByLastPainter(Drawable* first)
         return;
     }
 
-    // The walls, as they are; what each paints is kept for the walk back.
-    // Only the pieces after the first robot can hide a robot.
-    for (int32_t i = 0; i < count; ++i) {
+    // The walls after the first robot, as they are; what each paints is kept
+    // for the walk back, as they can hide a robot.
+    for (int32_t i = firstRobot + 1; i < count; ++i) {
         if (sequence[i]->kind() == 0) {
-            drawWallPiece(*static_cast<WallPiece*>(sequence[i]), i > firstRobot ? wallRows : nullptr);
+            drawWallPiece(*static_cast<WallPiece*>(sequence[i]), wallRows);
         }
     }
 
@@ -682,5 +689,11 @@ void paintByLastPainter(Drawable* first)
             paintRobotBackwards(robot, view, out, face);
             unlockFrame();
         }
+    }
+    // The walls before the first robot last, but for what everything after
+    // them paints: in a crowd, most of their pixels.
+    const LaterRows later = {takenTop, takenBottom, split, rowTaken};
+    for (int32_t i = 0; i < firstRobot; ++i) {
+        drawWallPieceBelow(*static_cast<WallPiece*>(sequence[i]), later);
     }
 }

@@ -135,6 +135,7 @@ int32_t gatherColumns(WallPiece& piece, int32_t detail, const Bitmap& texture, C
                 job.texel = texture.pixels + job.textureColumn;
                 job.rowTop = rowTop;
                 job.rowBottom = rowBottom;
+                job.firstRow = 0;
                 job.plainEnd = plainRowsEnd(rowTop, rowBottom, height);
                 job.vStep = 500.0 / height;
             }
@@ -151,8 +152,9 @@ void paintColumnsPlain(const ColumnJob* jobs, int32_t count, const Surfaces& sur
         const ColumnJob& job = jobs[i];
         double v = 0;
         for (int32_t y = job.rowTop; y < job.rowBottom; ++y) {
-            // Rows above the screen are not written but still advance v.
-            if (y >= 0) {
+            // Rows above the screen (or above the first row written) are
+            // not written but still advance v.
+            if (y >= job.firstRow) {
                 const int32_t row = static_cast<int32_t>(v) % textureHeight;
                 const uint8_t texel = job.texel[row * surfaces.texturePitch];
                 uint8_t* out = surfaces.frame + y * surfaces.framePitch + job.firstColumn;
@@ -239,7 +241,132 @@ void recordRows(const WallPiece& piece, const ColumnJob* jobs, int32_t count, Wa
     }
 }
 
+// Room for the columns of a piece cut round what later drawables paint:
+// each screen column at most once above and once below.
+ColumnJob visibleColumns[2 * screenWidth];
+
+// Of the job's rows in screen columns first..first + width - 1, those that
+// later drawables do not paint, as jobs of their own (v still counted from
+// the job's top row). Returns how many were added at out.
+int32_t visiblePart(const ColumnJob& job, int32_t first, int32_t width, const LaterRows& later,
+                    ColumnJob* out)
+{
+    const int32_t top = later.top[first];
+    const int32_t bottom = later.bottom[first];
+    ColumnJob part = job;
+    part.firstColumn = first;
+    part.width = width;
+    if (top > bottom) {
+        out[0] = part;   // nothing later in these columns
+        return 1;
+    }
+    int32_t n = 0;
+    const int32_t from = std::max(job.rowTop, job.firstRow);
+    if (from < std::min(job.rowBottom, top)) {
+        out[n] = part;
+        out[n].firstRow = from;
+        out[n].rowBottom = std::min(job.rowBottom, top);
+        ++n;
+    }
+    if (job.rowBottom > bottom + 1) {
+        out[n] = part;
+        out[n].firstRow = std::max(from, bottom + 1);
+        ++n;
+    }
+    return n;
+}
+
+// A column whose later rows fall apart, one pixel at a time.
+void paintUncovered(const ColumnJob& job, int32_t x, const LaterRows& later, const Surfaces& surfaces)
+{
+    double v = 0;
+    for (int32_t y = job.rowTop; y < job.rowBottom; ++y) {
+        if (y >= job.firstRow && !later.taken(x, y)) {
+            const int32_t row = static_cast<int32_t>(v) % textureHeight;
+            surfaces.frame[y * surfaces.framePitch + x] = job.texel[row * surfaces.texturePitch];
+        }
+        v += job.vStep;
+    }
+}
+
+// Whether later drawables paint nothing in the job's columns.
+bool clearOfLater(const ColumnJob& job, const LaterRows& later)
+{
+    for (int32_t x = job.firstColumn; x < job.firstColumn + job.width; ++x) {
+        if (later.top[x] <= later.bottom[x] || later.split[x]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The job cut round the later rows into visibleColumns from n; columns whose
+// later rows fall apart are painted here. Returns the new end of the list.
+int32_t cutRoundLater(const ColumnJob& job, const LaterRows& later, const Surfaces& surfaces, int32_t n)
+{
+    const int32_t last = job.firstColumn + job.width - 1;
+    bool same = true;   // the same later rows in all of the job's columns
+    for (int32_t x = job.firstColumn; x <= last; ++x) {
+        same = same && !later.split[x] && later.top[x] == later.top[job.firstColumn] &&
+               later.bottom[x] == later.bottom[job.firstColumn];
+    }
+    if (same) {
+        return n + visiblePart(job, job.firstColumn, job.width, later, visibleColumns + n);
+    }
+    for (int32_t x = job.firstColumn; x <= last; ++x) {
+        if (later.split[x]) {
+            paintUncovered(job, x, later, surfaces);
+        } else {
+            n += visiblePart(job, x, 1, later, visibleColumns + n);
+        }
+    }
+    return n;
+}
+
+// Runs of jobs clear of later rows are painted as they stand, so that the
+// kernels take them together; the others are cut and painted in their runs.
+void paintRoundLater(const ColumnJob* jobs, int32_t count, const LaterRows& later, const Surfaces& surfaces)
+{
+    int32_t i = 0;
+    while (i < count) {
+        const int32_t start = i;
+        while (i < count && clearOfLater(jobs[i], later)) {
+            ++i;
+        }
+        if (i > start) {
+            paintColumns(jobs + start, i - start, surfaces);
+        }
+        int32_t n = 0;
+        while (i < count && !clearOfLater(jobs[i], later)) {
+            n = cutRoundLater(jobs[i], later, surfaces, n);
+            ++i;
+        }
+        if (n > 0) {
+            paintColumns(visibleColumns, n, surfaces);
+        }
+    }
+}
+
 }   // namespace
+
+void drawWallPieceBelow(WallPiece& piece, const LaterRows& later)
+{
+    const Bitmap* texture = gameState.wallTexture;
+    const DrawTarget* target = currentDrawTarget();
+    if (target == nullptr || target->pixels == nullptr || texture == nullptr || texture->pixels == nullptr) {
+        drawWallPiece(piece, nullptr);
+        return;
+    }
+    lockFrame();
+    const int32_t count = gatherColumns(piece, wallDetailStep(gameState.detailLevel), *texture, pieceColumns);
+    Surfaces surfaces;
+    surfaces.frame = target->pixels;
+    surfaces.framePitch = target->bytesPerLine;
+    surfaces.texture = texture->pixels;
+    surfaces.texturePitch = texture->bytesPerLine;
+    paintRoundLater(pieceColumns, count, later, surfaces);
+    unlockFrame();
+}
 
 void drawWallPiece(WallPiece& piece, WallColumnRows* rows)
 {

@@ -48,3 +48,18 @@ struct WallColumnRows {
 // Draws the piece as its draw does. rows, when given (640 entries), receives
 // for every column from firstX to lastX the rows painted there.
 void drawWallPiece(WallPiece& piece, WallColumnRows* rows);
+
+// What drawables painted later than a piece paint in each screen column (640
+// entries each): rows top..bottom for certain (none when bottom < top), and
+// where split is set, every row for which taken(x, y) says so.
+struct LaterRows {
+    const int16_t* top;
+    const int16_t* bottom;
+    const bool* split;
+    bool (*taken)(int32_t x, int32_t y);
+};
+
+// Draws the piece as its draw does, but for the rows that later drawables
+// paint: the frame ends up the same as with the whole draw painted over by
+// them, and those rows are left as they are.
+void drawWallPieceBelow(WallPiece& piece, const LaterRows& later);

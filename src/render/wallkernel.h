@@ -9,7 +9,8 @@
 
 // One computed column of a piece: where it goes, which texels it shows and
 // how its texture row advances. Rows rowTop..rowBottom - 1 belong to the
-// column; v is 0 on rowTop and grows by vStep, one addition per row.
+// column; v is 0 on rowTop and grows by vStep, one addition per row. Rows
+// above firstRow are not written: the screen's, or others' that cover them.
 struct ColumnJob {
     int32_t firstColumn = 0;          // first screen column of the run it stands for
     int32_t width = 0;                // screen columns written per row, 1 to 4
@@ -17,6 +18,7 @@ struct ColumnJob {
     int32_t textureColumn = 0;
     int32_t rowTop = 0;
     int32_t rowBottom = 0;
+    int32_t firstRow = 0;   // the first row written (0 or more): those above only advance v
     int32_t plainEnd = 0;   // rows above this one have v < 500 for certain
     double vStep = 0;
 };

@@ -14,6 +14,9 @@
 #if defined(__SSE2__) && !defined(SKELETON_PLAIN_WALLS)
 #define SKELETON_WALL_KERNELS 1
 #include <immintrin.h>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 #endif
 
 #if defined(SKELETON_WALL_KERNELS)
@@ -122,10 +125,11 @@ uint8_t texelAt(const uint8_t* texel, double v, intptr_t texturePitch)
     return texel[row * texturePitch];
 }
 
-// Advances the cursor over the rows above the screen, which are not written.
+// Advances the cursor over the rows above its first written row (the
+// screen's first, or below what covers the column).
 void skipAbove(ColumnCursor& c)
 {
-    const int32_t end = std::min(c.job->rowBottom, 0);
+    const int32_t end = std::min(c.job->rowBottom, c.job->firstRow);
     const double vStep = c.job->vStep;
     double v = c.v;
     for (int32_t y = c.y; y < end; ++y) {
@@ -136,29 +140,50 @@ void skipAbove(ColumnCursor& c)
 }
 
 // Paints the cursor's rows up to yEnd on its own.
-void paintAlone(ColumnCursor& c, int32_t yEnd, const Surfaces& s)
+template <int32_t W>
+void paintAloneAt(ColumnCursor& c, int32_t yEnd, const Surfaces& s)
 {
     const ColumnJob& job = *c.job;
     const double vStep = job.vStep;
     const int32_t width = job.width;
     const uint8_t* texel = job.texel;
     const intptr_t texturePitch = s.texturePitch;
+    const intptr_t framePitch = s.framePitch;
     double v = c.v;
     int32_t y = c.y;
-    uint8_t* out = s.frame + static_cast<intptr_t>(y) * s.framePitch + job.firstColumn;
+    uint8_t* out = s.frame + static_cast<intptr_t>(y) * framePitch + job.firstColumn;
     const int32_t plainEnd = std::min(yEnd, job.plainEnd);
     for (; y < plainEnd; ++y) {
-        putTexel<0>(out, texel[static_cast<int32_t>(v) * texturePitch], width);
-        out += s.framePitch;
+        putTexel<W>(out, texel[static_cast<int32_t>(v) * texturePitch], width);
+        out += framePitch;
         v += vStep;
     }
     for (; y < yEnd; ++y) {
-        putTexel<0>(out, texelAt(texel, v, texturePitch), width);
-        out += s.framePitch;
+        putTexel<W>(out, texelAt(texel, v, texturePitch), width);
+        out += framePitch;
         v += vStep;
     }
     c.v = v;
     c.y = std::max(c.y, yEnd);
+}
+
+void paintAlone(ColumnCursor& c, int32_t yEnd, const Surfaces& s)
+{
+    // The width chosen once for the column, not on every row.
+    switch (c.job->width) {
+    case 1:
+        paintAloneAt<1>(c, yEnd, s);
+        break;
+    case 2:
+        paintAloneAt<2>(c, yEnd, s);
+        break;
+    case 4:
+        paintAloneAt<4>(c, yEnd, s);
+        break;
+    default:
+        paintAloneAt<0>(c, yEnd, s);
+        break;
+    }
 }
 
 void paintSingle(const ColumnJob& job, const Surfaces& s)
@@ -205,7 +230,7 @@ void paintGroup(const ColumnJob* jobs, const Surfaces& s)
         c[i].job = &jobs[i];
         c[i].y = jobs[i].rowTop;
         c[i].v = 0;
-        skip = std::min(skip, std::max(std::min(jobs[i].rowBottom, 0) - jobs[i].rowTop, 0));
+        skip = std::min(skip, std::max(std::min(jobs[i].rowBottom, jobs[i].firstRow) - jobs[i].rowTop, 0));
     }
     skipTogether<G>(c, skip);
     int32_t shared = std::numeric_limits<int32_t>::min();
@@ -335,14 +360,124 @@ struct SharedSse2 {
     }
 };
 
-// Columns in one group of the SSE2 kernel: four on x86, where two more
-// registers of v would not fit; eight in WebAssembly, whose every truncation
-// and extraction costs a few instructions more, so that more of them are in
-// flight at once.
-#if defined(__wasm__)
-constexpr int32_t sse2Group = 8;
-#else
-constexpr int32_t sse2Group = 4;
+#if defined(__wasm_simd128__)
+// The texel at the address in lane Lane.
+template <int32_t Lane>
+const uint8_t* texelAddress(v128_t addresses)
+{
+    return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(wasm_u32x4_extract_lane(addresses, Lane)));
+}
+
+// WebAssembly's own vectors, where the browser's SIMD build would otherwise
+// take the SSE2 rows through emscripten's emulation: eight columns a row,
+// the texture offsets taken lane by lane, and the texels of columns side by
+// side gathered into one vector and stored at once.
+template <int32_t W, Layout L>
+void sharedRowsWasm(ColumnCursor* c, int32_t y, int32_t yEnd, const Surfaces& s)
+{
+    v128_t v[4];
+    v128_t step[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        v[i] = wasm_f64x2_make(c[2 * i].v, c[2 * i + 1].v);
+        step[i] = wasm_f64x2_make(c[2 * i].job->vStep, c[2 * i + 1].job->vStep);
+    }
+    // The texels' addresses: the texture's own (a 32-bit address here) is
+    // added to every column's start once, not on every load.
+    static_assert(sizeof(uintptr_t) == sizeof(int32_t));
+    const int32_t base = static_cast<int32_t>(reinterpret_cast<uintptr_t>(s.texture));
+    const v128_t columns0 = wasm_i32x4_make(base + c[0].job->textureColumn, base + c[1].job->textureColumn,
+                                            base + c[2].job->textureColumn, base + c[3].job->textureColumn);
+    const v128_t columns1 = wasm_i32x4_make(base + c[4].job->textureColumn, base + c[5].job->textureColumn,
+                                            base + c[6].job->textureColumn, base + c[7].job->textureColumn);
+    const v128_t pitch = wasm_i32x4_splat(static_cast<int32_t>(s.texturePitch));
+    // 2^52: an integer below 2^32 added to it stands in its lower 32 bits.
+    const v128_t integers = wasm_f64x2_splat(4503599627370496.0);
+    const Placement<8> at(c);
+    const intptr_t framePitch = s.framePitch;
+    uint8_t* line = s.frame + static_cast<intptr_t>(y) * framePitch;
+    // The group's columns in screen order, for the gathered stores.
+    constexpr bool reversed = L == Layout::leftward;
+    uint8_t* out = line + at.column[reversed ? 7 : 0];
+    for (int32_t row = y; row < yEnd; ++row) {
+        // v lies in 0..500 on these rows: its truncation is its floor, a
+        // whole number that 2^52 turns into the bits of an integer.
+        const v128_t rows0 = wasm_i32x4_shuffle(wasm_f64x2_add(wasm_f64x2_floor(v[0]), integers),
+                                                wasm_f64x2_add(wasm_f64x2_floor(v[1]), integers), 0, 2, 4, 6);
+        const v128_t rows1 = wasm_i32x4_shuffle(wasm_f64x2_add(wasm_f64x2_floor(v[2]), integers),
+                                                wasm_f64x2_add(wasm_f64x2_floor(v[3]), integers), 0, 2, 4, 6);
+        const v128_t addresses0 = wasm_i32x4_add(wasm_i32x4_mul(rows0, pitch), columns0);
+        const v128_t addresses1 = wasm_i32x4_add(wasm_i32x4_mul(rows1, pitch), columns1);
+        if constexpr (L == Layout::apart) {
+            const uint32_t texels[8] = {*texelAddress<0>(addresses0), *texelAddress<1>(addresses0),
+                                        *texelAddress<2>(addresses0), *texelAddress<3>(addresses0),
+                                        *texelAddress<0>(addresses1), *texelAddress<1>(addresses1),
+                                        *texelAddress<2>(addresses1), *texelAddress<3>(addresses1)};
+            putGroupRow<W, 8, L>(line, at, texels);
+        } else {
+            // Lane k of the gathered vector: the k-th column from the left.
+            v128_t t = wasm_i64x2_const(0, 0);
+            t = wasm_v128_load8_lane(texelAddress<0>(addresses0), t, reversed ? 7 : 0);
+            t = wasm_v128_load8_lane(texelAddress<1>(addresses0), t, reversed ? 6 : 1);
+            t = wasm_v128_load8_lane(texelAddress<2>(addresses0), t, reversed ? 5 : 2);
+            t = wasm_v128_load8_lane(texelAddress<3>(addresses0), t, reversed ? 4 : 3);
+            t = wasm_v128_load8_lane(texelAddress<0>(addresses1), t, reversed ? 3 : 4);
+            t = wasm_v128_load8_lane(texelAddress<1>(addresses1), t, reversed ? 2 : 5);
+            t = wasm_v128_load8_lane(texelAddress<2>(addresses1), t, reversed ? 1 : 6);
+            t = wasm_v128_load8_lane(texelAddress<3>(addresses1), t, reversed ? 0 : 7);
+            if constexpr (W == 1) {
+                wasm_v128_store64_lane(out, t, 0);
+            } else if constexpr (W == 2) {
+                wasm_v128_store(out,
+                                wasm_i8x16_shuffle(t, t, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7));
+            } else {
+                wasm_v128_store(out,
+                                wasm_i8x16_shuffle(t, t, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3));
+                wasm_v128_store(out + 16,
+                                wasm_i8x16_shuffle(t, t, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 7, 7, 7, 7));
+            }
+            out += framePitch;
+        }
+        for (int32_t i = 0; i < 4; ++i) {
+            v[i] = wasm_f64x2_add(v[i], step[i]);
+        }
+        line += framePitch;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        c[2 * i].v = wasm_f64x2_extract_lane(v[i], 0);
+        c[2 * i + 1].v = wasm_f64x2_extract_lane(v[i], 1);
+    }
+    for (int32_t i = 0; i < 8; ++i) {
+        c[i].y = yEnd;
+    }
+}
+
+template <int32_t W>
+void sharedRowsWasmLaid(ColumnCursor* c, int32_t y, int32_t yEnd, const Surfaces& s)
+{
+    const Layout layout = layoutOf<8>(c, W);
+    if (layout == Layout::rightward) {
+        sharedRowsWasm<W, Layout::rightward>(c, y, yEnd, s);
+    } else if (layout == Layout::leftward) {
+        sharedRowsWasm<W, Layout::leftward>(c, y, yEnd, s);
+    } else {
+        sharedRowsWasm<W, Layout::apart>(c, y, yEnd, s);
+    }
+}
+
+struct SharedWasm {
+    static void paint(ColumnCursor* c, int32_t y, int32_t yEnd, int32_t width, const Surfaces& s)
+    {
+        if (width == 1) {
+            sharedRowsWasmLaid<1>(c, y, yEnd, s);
+        } else if (width == 2) {
+            sharedRowsWasmLaid<2>(c, y, yEnd, s);
+        } else if (width == 4) {
+            sharedRowsWasmLaid<4>(c, y, yEnd, s);
+        } else {
+            sharedRowsWasm<0, Layout::apart>(c, y, yEnd, s);
+        }
+    }
+};
 #endif
 
 // A texture pitch from 32768 on does not fit the 16-bit multiply: such a
@@ -365,7 +500,11 @@ void paintColumnsSse2(const ColumnJob* jobs, int32_t count, const Surfaces& surf
         paintColumnsPlain(jobs, count, surfaces);
         return;
     }
-    paintInGroups<sse2Group, SharedSse2<sse2Group>>(jobs, count, surfaces);
+#if defined(__wasm_simd128__)
+    paintInGroups<8, SharedWasm>(jobs, count, surfaces);
+#else
+    paintInGroups<4, SharedSse2<4>>(jobs, count, surfaces);
+#endif
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

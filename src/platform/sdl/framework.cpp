@@ -1,6 +1,6 @@
-// The game framework on SDL2: the window and its size, the frame shown (by
-// present.cpp), events to the game's handlers, full screen <-> window, pause,
-// suspend, message boxes, held keys and the clock.
+// The game framework on SDL2: events into each loop turn's input, full
+// screen <-> window (the window itself is window.cpp's), the frame shown (by
+// present.cpp), pause, suspend, message boxes and the clock.
 #include <SDL.h>
 
 #include <algorithm>
@@ -17,33 +17,24 @@
 #include "platform/exit.h"
 #include "platform/frame.h"
 #include "platform/framework.h"
-#include "platform/sdl/barex11.h"
 #include "platform/sdl/display.h"
 #include "platform/sdl/keys.h"
 #include "platform/sdl/overlayview.h"
 #include "platform/sdl/present.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
-#include "platform/sdl/showwindow.h"
 #include "platform/sdl/shutdown.h"
 #include "platform/sdl/soundpause.h"
-#include "platform/sdl/windowicon.h"
+#include "platform/sdl/window.h"
 
 namespace {
 
 const auto programStart = std::chrono::steady_clock::now();
 
-constexpr int32_t theMode = 1;      // the one display mode: 640x480x8
 constexpr int32_t startError = 1;   // error codes for takeLastError
 constexpr int32_t modeError = 2;
 constexpr Uint32 maximiseGraceMs = 500;   // maximise events this soon after a switch are its echo
-constexpr Uint32 fitWindowMs = 2000;      // how long after a switch the window manager may add decorations
-constexpr Uint32 showWaitMs = 2000;       // how long the start waits for the window to be shown
 constexpr int64_t pausedWakeMs = 500;     // a paused game shows its picture again at least this often
-// Decorations assumed until the window manager tells them (it does not
-// while the window is full screen): a title bar and thin borders.
-constexpr int32_t guessedBorderWidth = 8;
-constexpr int32_t guessedBorderHeight = 40;
 
 struct Sdl {
     DriverOptions options;
@@ -53,15 +44,6 @@ struct Sdl {
     TurnInput input;                 // the next turn's, from the events so far
     DrawTarget* current = nullptr;   // what startFramework's reference points to
     bool started = false;
-    SDL_Window* window = nullptr;
-    bool fullScreen = false;
-    bool bordersKnown = false;   // window decorations, known once windowed
-    int32_t borderWidth = guessedBorderWidth;
-    int32_t borderHeight = guessedBorderHeight;
-    Uint32 lastSwitch = 0;   // SDL ticks of the last full screen <-> window switch
-    bool fitting = false;    // the window's size still follows its decorations
-    bool filling = false;    // full screen still to be carried out without a window manager
-    bool showing = false;    // the new window not shown yet: the loop asks on
     bool loopEnding = false;
     bool suspended = false;        // the suspend handler said not to wait
     bool paused = false;           // P or Pause: no loop turn runs
@@ -89,91 +71,7 @@ void setSdlError(int32_t code)
     setLastError(code, SDL_GetError());
 }
 
-// --- Window ---------------------------------------------------------------------
-
-// The largest integer multiple of 640x480 whose window, decorations
-// included, fits the desktop's usable area (without panels and docks).
-int32_t chooseWindowScale()
-{
-    Sdl& s = sdl();
-    const int index = std::max(s.window != nullptr ? SDL_GetWindowDisplayIndex(s.window) : 0, 0);
-    SDL_Rect space{0, 0, frameWidth, frameHeight};
-    if (SDL_GetDisplayUsableBounds(index, &space) != 0)
-        SDL_GetDisplayBounds(index, &space);
-    return windowScale(space.w, space.h, s.borderWidth, s.borderHeight);
-}
-
-// Reads the decorations of the window; true when they changed. A window
-// manager tells them only some time after the window is shown.
-bool noteBorders()
-{
-    Sdl& s = sdl();
-    int top = 0, left = 0, bottom = 0, right = 0;
-    if (s.fullScreen || SDL_GetWindowBordersSize(s.window, &top, &left, &bottom, &right) != 0)
-        return false;
-    if (top + left + bottom + right == 0)
-        return false;   // not told yet
-    const bool changed = !s.bordersKnown || left + right != s.borderWidth || top + bottom != s.borderHeight;
-    s.bordersKnown = true;
-    s.borderWidth = left + right;
-    s.borderHeight = top + bottom;
-    return changed;
-}
-
-void sizeWindow()
-{
-    Sdl& s = sdl();
-    const int32_t scale = chooseWindowScale();
-    SDL_SetWindowSize(s.window, frameWidth * scale, frameHeight * scale);
-    SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-}
-
-// For a while after a window appears, its size follows the decorations as
-// the window manager reports them. A window that no manager decorated in
-// that time has none.
-void fitWindow()
-{
-    Sdl& s = sdl();
-    if (!s.fitting)
-        return;
-    if (s.fullScreen) {
-        s.fitting = false;
-        return;
-    }
-    if (SDL_GetTicks() - s.lastSwitch > fitWindowMs) {
-        s.fitting = false;
-        if (s.bordersKnown)
-            return;
-        s.bordersKnown = true;
-        s.borderWidth = 0;
-        s.borderHeight = 0;
-    } else if (!noteBorders()) {
-        return;
-    }
-    int width = 0, height = 0;
-    SDL_GetWindowSize(s.window, &width, &height);
-    if (width != frameWidth * chooseWindowScale())
-        sizeWindow();
-}
-
-// Full screen is the window manager's to carry out; where none runs, the
-// window is made as large as the desktop here, for a while after a switch.
-void fillScreen()
-{
-    Sdl& s = sdl();
-    if (!s.filling)
-        return;
-    if (!s.fullScreen || SDL_GetTicks() - s.lastSwitch > fitWindowMs ||
-        fillScreenWithoutWindowManager(s.window))
-        s.filling = false;
-}
-
-// The mouse has nothing to do in the game: hidden over the full screen,
-// shown over a window, where it goes to other programs.
-void showCursorFor(bool fullScreen)
-{
-    SDL_ShowCursor(fullScreen ? SDL_DISABLE : SDL_ENABLE);
-}
+// --- Display ---------------------------------------------------------------------
 
 void newFrame()
 {
@@ -181,106 +79,16 @@ void newFrame()
     sdl().current = &softKit().target;
 }
 
-bool applyFullScreen(bool fullScreen)
-{
-    Sdl& s = sdl();
-    if (fullScreen) {
-        noteBorders();
-        if (SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-            return false;
-    } else {
-        if (SDL_SetWindowFullscreen(s.window, 0) != 0)
-            return false;
-        if ((SDL_GetWindowFlags(s.window) & SDL_WINDOW_MAXIMIZED) != 0)
-            SDL_RestoreWindow(s.window);
-        sizeWindow();
-    }
-    s.fullScreen = fullScreen;
-    s.lastSwitch = SDL_GetTicks();
-    s.fitting = !fullScreen;
-    s.filling = fullScreen;
-    showCursorFor(fullScreen);
-    return true;
-}
-
 // Alt+Enter and the maximise button, at the start of the next turn. The
 // loop turn offers the switch only to a game that can rebuild itself
 // afterwards, i.e. that has a mode-switch handler.
 int32_t switchDisplay()
 {
-    Sdl& s = sdl();
-    if (s.window == nullptr || !applyFullScreen(!s.fullScreen))
+    if (gameWindow() == nullptr || !applyFullScreen(!gameWindowFullScreen()))
         return -1;
     newFrame();
     restartPacing();
-    return s.fullScreen ? 0 : 1;
-}
-
-// A new window is shown before the game goes on, within showWaitMs; one
-// that a window manager has not shown by then is shown from the loop once
-// it is. Its switch counts from then.
-void showNewWindow()
-{
-    Sdl& s = sdl();
-    askToShowWindow(s.window, s.fullScreen);
-    const Uint32 asked = SDL_GetTicks();
-    while (!windowShown(s.window) && SDL_GetTicks() - asked < showWaitMs)
-        SDL_Delay(10);
-    s.showing = !windowShown(s.window);
-    s.lastSwitch = SDL_GetTicks();
-}
-
-// True once the window is on the screen.
-bool windowOnScreen()
-{
-    Sdl& s = sdl();
-    if (s.showing && windowShown(s.window)) {
-        s.showing = false;
-        s.lastSwitch = SDL_GetTicks();
-    }
-    return !s.showing;
-}
-
-// The window is made hidden and shown only once it is complete: the
-// renderer may make it anew, and showing it is ours to bound in time.
-bool createWindow(bool fullScreen)
-{
-    Sdl& s = sdl();
-    const int32_t scale = chooseWindowScale();
-    const Uint32 flags =
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                frameWidth * scale, frameHeight * scale, flags);
-    if (s.window == nullptr)
-        return false;
-    s.fullScreen = fullScreen;
-    s.fitting = !fullScreen;
-    s.filling = fullScreen;
-    showCursorFor(fullScreen);
-    SDL_SetWindowMinimumSize(s.window, frameWidth, frameHeight);
-    setWindowIcon(s.window);
-    if (!openPresenter(s.window, s.options.directDraw != 0)) {
-        SDL_DestroyWindow(s.window);
-        s.window = nullptr;
-        return false;
-    }
-    SDL_StopTextInput();   // key presses only; no text-input events or input method
-    showNewWindow();
-    return true;
-}
-
-void restoreDisplay()
-{
-    Sdl& s = sdl();
-    if (s.window == nullptr)
-        return;
-    if (s.fullScreen)
-        SDL_SetWindowFullscreen(s.window, 0);
-    closePresenter();
-    SDL_DestroyWindow(s.window);
-    s.window = nullptr;
-    s.fullScreen = false;
-    showCursorFor(false);
+    return gameWindowFullScreen() ? 0 : 1;
 }
 
 // --- Events -------------------------------------------------------------------
@@ -288,14 +96,14 @@ void restoreDisplay()
 void confirmExit()
 {
     Sdl& s = sdl();
-    if (s.fullScreen)
+    if (gameWindowFullScreen())
         return;
     const SDL_MessageBoxButtonData buttons[] = {
         {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
     };
     const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
-                                 s.window,
+                                 gameWindow(),
                                  "Confirm Exit",
                                  "Are you sure you want to quit?",
                                  2,
@@ -433,22 +241,22 @@ void windowEvent(const SDL_WindowEvent& window)
     const FrameworkHandlers& handlers = frameworkHandlers();
     switch (window.event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        if (s.fullScreen)
+        if (gameWindowFullScreen())
             suspendGame();
         else if (handlers.activate != nullptr)
             handlers.activate(0);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        if (s.fullScreen)
+        if (gameWindowFullScreen())
             suspendGame();
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         resumeGame();
-        if (!s.fullScreen && handlers.activate != nullptr)
+        if (!gameWindowFullScreen() && handlers.activate != nullptr)
             handlers.activate(1);
         break;
     case SDL_WINDOWEVENT_MAXIMIZED:
-        if (!s.fullScreen && SDL_GetTicks() - s.lastSwitch > maximiseGraceMs)
+        if (!gameWindowFullScreen() && ticksSinceSwitch() > maximiseGraceMs)
             s.input.modeSwitch = true;
         break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -514,7 +322,7 @@ bool onlyOffscreen()
 
 SDL_Window* sdlWindow()
 {
-    return sdl().window;
+    return gameWindow();
 }
 SDL_Renderer* sdlRenderer()
 {
@@ -526,7 +334,7 @@ SDL_Surface* sdlWindowSurface()
 }
 bool sdlFullScreen()
 {
-    return sdl().fullScreen;
+    return gameWindowFullScreen();
 }
 const char* sdlPacingName()
 {
@@ -587,28 +395,24 @@ DrawTarget* const* startFramework(const char* title)
 
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
 {
-    // The frame is ours, in memory, so 640x480x8 exists on every display.
-    if (mode == nullptr || width != frameWidth || height != frameHeight || bitsPerPixel != 8)
-        return 0;
-    mode->id = theMode;
-    return 1;
+    return findSoftFrameMode(mode, width, height, bitsPerPixel);
 }
 
 int32_t setDisplayMode(DisplayMode mode, int32_t windowed, int32_t, int32_t)
 {
     Sdl& s = sdl();
-    if (!s.started || mode.id != theMode) {
+    if (!s.started || mode.id != softFrameMode) {
         setLastError(modeError, "No such display mode");
         return 0;
     }
-    const bool fullScreen = windowed == 0 && !(s.window == nullptr && s.startInWindow);
+    const bool fullScreen = windowed == 0 && !(gameWindow() == nullptr && s.startInWindow);
     presentWholeScales(s.wholeScales);
-    if (s.window == nullptr) {
-        if (!createWindow(fullScreen)) {
+    if (gameWindow() == nullptr) {
+        if (!createWindow(s.title.c_str(), fullScreen, s.options.directDraw != 0)) {
             setSdlError(modeError);
             return 0;
         }
-    } else if (fullScreen != s.fullScreen) {
+    } else if (fullScreen != gameWindowFullScreen()) {
         if (!applyFullScreen(fullScreen)) {
             setSdlError(modeError);
             return 0;
@@ -628,10 +432,8 @@ int32_t runLoop()
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0)
             handleEvent(event);
-        if (windowOnScreen()) {
+        if (windowOnScreen())
             fitWindow();
-            fillScreen();
-        }
         if (s.paused) {
             holdPaused();   // the presses so far wait for the turn after the pause
             continue;
@@ -667,15 +469,14 @@ void endLoop()
 
 void abortWithMessage(const char* text)
 {
-    Sdl& s = sdl();
-    if (s.window != nullptr && s.fullScreen)
-        SDL_SetWindowFullscreen(s.window, 0);
+    if (gameWindow() != nullptr && gameWindowFullScreen())
+        SDL_SetWindowFullscreen(gameWindow(), 0);
     std::fputs(text, stderr);
     if (std::strlen(text) == 0 || text[std::strlen(text) - 1] != '\n')
         std::fputc('\n', stderr);
     std::fflush(stderr);
     // Fails without a display; the error stream has the text then.
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Fatal Error!", text, s.window);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Fatal Error!", text, gameWindow());
     endProgram(exitFatal);
 }
 

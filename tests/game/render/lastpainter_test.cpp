@@ -1,6 +1,8 @@
 // Painting by the last painter against every drawable's draw in turn: the
 // same frame, byte for byte, on crowded random scenes.
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -116,6 +118,39 @@ TEST_F(LastPainterTest, PaintsTheFrameEveryDrawTurnByTurnPaints)
     EXPECT_GT(lastPainterCounts.robotsPainted, before.robotsPainted);
     EXPECT_GT(lastPainterCounts.robotsSkipped, before.robotsSkipped);
     EXPECT_GT(lastPainterCounts.splitColumns, before.splitColumns);
+}
+
+// A field of our own: 600 robots on a grid spaced a little wider than a
+// robot, round a clear square where the player turns, listed row by row one
+// time and the other way round the next, so that near robots are painted
+// over far ones and then far ones over near ones; most of them are hidden
+// behind others, the walls behind them nearly everywhere.
+TEST_F(LastPainterTest, ADenseFieldPaintsAsEveryDrawInTurn)
+{
+    constexpr int32_t fieldCount = 600;
+    buildFramePools(int64_t{fieldCount} * drawLinksPerRobot);
+    std::vector<std::unique_ptr<Robot>> field;
+    for (int32_t j = -13; j <= 13 && static_cast<int32_t>(field.size()) < fieldCount; ++j)
+        for (int32_t i = -13; i <= 13 && static_cast<int32_t>(field.size()) < fieldCount; ++i) {
+            if (std::abs(i) < 3 && std::abs(j) < 3)
+                continue;
+            field.push_back(std::make_unique<Robot>());
+            placeRobot(field.back().get(), i * 11.5, j * 11.5);
+        }
+    for (int32_t scene = 0; scene < 24; ++scene) {
+        gameState.robotList = nullptr;
+        for (size_t k = 0; k < field.size(); ++k) {
+            Robot* robot = field[scene % 2 == 0 ? k : field.size() - 1 - k].get();
+            robot->nextRobot = gameState.robotList;
+            gameState.robotList = robot;
+        }
+        placePlayer(0.5 * scene, -0.25 * scene, scene * 15);
+        gameState.detailLevel = scene % 3 == 0 ? 1 : scene % 3 == 1 ? 2 : 4;
+        const std::vector<uint8_t> eachInTurn = frameOf(false);
+        const std::vector<uint8_t> lastPainter = frameOf(true);
+        ASSERT_EQ(lastPainter, eachInTurn) << "scene " << scene;
+    }
+    gameState.robotList = nullptr;
 }
 
 TEST_F(LastPainterTest, AFrameWithoutRobotsIsTheWallsAlone)

@@ -219,6 +219,63 @@ TEST_P(WallColumnsExactTest, GatheredColumnsOfWidePiecesMatchThePlainLoop)
     }
 }
 
+// The same columns written only from a first row down and to a shortened
+// bottom, as the last painter cuts them round what robots paint later: each
+// path writes the rows the whole columns write there, and nothing above.
+TEST_P(WallColumnsExactTest, ColumnsCutToTheirRowsMatchTheWholeColumns)
+{
+    std::mt19937 random(313);
+    RandomTexture texture(800, random);
+    std::vector<ColumnJob> jobs(maxColumnJobs);
+    std::vector<uint8_t> whole(640 * 480), cut(640 * 480);
+    Surfaces wholeSurfaces{whole.data(), 640, texture.bitmap.pixels, 800};
+    Surfaces cutSurfaces{cut.data(), 640, texture.bitmap.pixels, 800};
+    std::uniform_int_distribution<int32_t> bottomRow(250, 2000);
+    std::uniform_int_distribution<int32_t> topRow(-400, 239);
+    std::uniform_int_distribution<int32_t> row(0, 479);
+    for (int32_t round = 0; round < 40; ++round) {
+        for (const int32_t detail : {1, 2, 4}) {
+            WallPiece piece;
+            piece.xStart = round * 5;
+            piece.xEnd = 639 - round * 2;
+            piece.bottomStart = bottomRow(random);
+            piece.bottomEnd = bottomRow(random);
+            piece.topStart = topRow(random);
+            piece.topEnd = topRow(random);
+            piece.uStart = 0;
+            piece.uEnd = 3000;
+            piece.depthStart = 6.5;
+            piece.depthEnd = 300;
+            const int32_t count = gatherColumns(piece, detail, texture.bitmap, jobs.data());
+            std::fill(whole.begin(), whole.end(), 255);
+            paintColumnsPlain(jobs.data(), count, wholeSurfaces);
+            // Neighbours keep the same cut now and then, so that the kernels
+            // still find rows to share.
+            int32_t first = row(random);
+            int32_t end = first + row(random);
+            for (int32_t i = 0; i < count; ++i) {
+                if (i % 3 == 0) {
+                    first = row(random);
+                    end = first + row(random);
+                }
+                jobs[i].firstRow = first;
+                jobs[i].rowBottom = std::min(jobs[i].rowBottom, end);
+            }
+            std::fill(cut.begin(), cut.end(), 255);
+            paintColumns(jobs.data(), count, cutSurfaces);
+            for (int32_t i = 0; i < count; ++i) {
+                const ColumnJob& job = jobs[i];
+                for (int32_t y = 0; y < 480; ++y) {
+                    const bool written = y >= job.firstRow && y >= job.rowTop && y < job.rowBottom;
+                    for (int32_t x = job.firstColumn; x < job.firstColumn + job.width; ++x)
+                        ASSERT_EQ(cut[y * 640 + x], written ? whole[y * 640 + x] : 255)
+                            << "round " << round << " detail " << detail << " column " << x << " row " << y;
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, WallColumnsExactTest,
                          ::testing::Values(WallPath::plain, WallPath::sse2, WallPath::avx2),
                          [](const ::testing::TestParamInfo<WallPath>& info) {

@@ -5,11 +5,12 @@
 // are the desktop tools' own, byte for byte, and so are the bot's figures.
 import assert from "node:assert/strict";
 import {execFile} from "node:child_process";
-import {copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from "node:fs";
+import {copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {promisify} from "node:util";
 import {inflateRawSync} from "node:zlib";
 import {after, before, test} from "node:test";
+import {serve} from "../../../tools/web/serve.mjs";
 import {replay, root, scenes, site, startSite, waitFor} from "./browser.mjs";
 
 const run = promisify(execFile);
@@ -25,17 +26,19 @@ after(async () => { await env.close(); });
 
 // --- Helpers --------------------------------------------------------------------------
 
-// The editor in a browser context of its own (its own storage), downloads going to a scratch folder.
-async function openEditor(query = "", {downloads = null} = {}) {
+// The editor in a browser context of its own (its own storage), downloads
+// going to a scratch folder; the offline worker out of the way unless asked for.
+async function openEditor(query = "", {downloads = null, url = env.url, worker = false} = {}) {
   const context = await env.browser.createBrowserContext(
     downloads ? {downloadBehavior: {policy: "allow", downloadPath: downloads}} : {});
   const page = await context.newPage();
+  await page.setBypassServiceWorker(!worker);
   await page.setViewport({width: 1400, height: 850, deviceScaleFactor: 1});
   page.logged = [];
   page.on("console", (m) => page.logged.push(m.text()));
   page.on("pageerror", (e) => page.logged.push(`page error: ${e.message}`));
   page.close = async () => context.close();
-  await page.goto(`${env.url}editor.html${query}`, {waitUntil: "load"});
+  await page.goto(`${url}editor.html${query}`, {waitUntil: "load"});
   await waitFor(page, () => window.skeletonEditor && window.skeletonEditor.ready, "the editor");
   return page;
 }
@@ -81,12 +84,16 @@ async function clickAt(page, x, y, options = {}) {
   await page.mouse.click(at.x, at.y, options);
 }
 
-// A shape drawn with its tool's key, a click per point and Enter.
-async function draw(page, key, points) {
+// A shape drawn with its tool's key, a click per point, and ended by Enter,
+// a click on its first point again ("first") or a double-click on its last ("double").
+async function draw(page, key, points, end = "Enter") {
   await page.focus("#plan");
   await page.keyboard.press(key);
-  for (const [x, y] of points) await clickAt(page, x, y);
-  await page.keyboard.press("Enter");
+  for (const [x, y] of points.slice(0, end === "double" ? -1 : undefined)) await clickAt(page, x, y);
+  if (end === "Enter") await page.keyboard.press("Enter");
+  else if (end === "first") await clickAt(page, ...points[0]);
+  else await clickAt(page, ...points.at(-1), {count: 2});
+  await waitFor(page, () => window.skeletonEditor.state.drawing === null, "the shape ended");
 }
 
 // A new level, the view zoomed out with the wheel until (-20, -20)..(260, 200) is in view.
@@ -202,8 +209,8 @@ test("a room with a pillar and a robot drawn with the mouse compiles, plays and 
   try {
     await newLevel(page);
     await draw(page, "r", [[0, 0], [200, 0], [200, 150], [0, 150]]);
-    await draw(page, "p", [[120, 60], [150, 60], [150, 90], [120, 90]]);
-    await draw(page, "b", [[175, 20], [175, 130]]);
+    await draw(page, "p", [[120, 60], [150, 60], [150, 90], [120, 90]], "first");
+    await draw(page, "b", [[175, 20], [175, 130]], "double");
     const built = await compiled(page);
     assert.equal(built.plan, drawnPlan);
     assert.equal(built.robots, drawnRobots);
@@ -358,6 +365,16 @@ test("a level saved as a zip and opened again is the same level; its compiled fi
     await input.uploadFile(path.join(plans, "level.plan"));
     await waitFor(page, (plan) => window.skeletonEditor.state.plan === plan, "the plan opened", 60000, drawnPlan);
     assert.equal((await editorState(page)).robots, saved.robots);
+
+    // A level folder: its name and both sources.
+    const folder = path.join(await scratchFolder("folder"), "myfolder");
+    mkdirSync(folder);
+    for (const f of ["level.plan", "robots.txt", "test.bsp"]) copyFileSync(path.join(root, "data", "levels", "intro", f), path.join(folder, f));
+    await (await page.$("#open-folder")).uploadFile(folder);
+    await waitFor(page, () => window.skeletonEditor.state.name === "myfolder", "the folder opened");
+    const fromFolder = await editorState(page);
+    assert.equal(fromFolder.plan, readFileSync(path.join(folder, "level.plan"), "utf8"));
+    assert.equal(fromFolder.robots, readFileSync(path.join(folder, "robots.txt"), "utf8"));
   } finally {
     await page.close();
   }
@@ -494,6 +511,28 @@ test("points dragged, added on a wall and deleted, a shape's scale= set and the 
     assert.equal((await editorState(page)).plan, "# level.plan\n\n");
   } finally {
     await page.close();
+  }
+});
+
+test("after one visit the editor opens, compiles and plays its level with the server gone", async () => {
+  const copy = path.join(env.scratch, "offline-site");
+  cpSync(site, copy, {recursive: true});
+  const served = await serve([["/", copy]]);
+  const page = await openEditor("", {url: served.url, worker: true});
+  try {
+    await waitFor(page, () => navigator.serviceWorker.controller !== null, "the offline worker to take the editor");
+    served.server.closeAllConnections();
+    served.server.close();
+    await page.reload({waitUntil: "load"});
+    await waitFor(page, () => window.skeletonEditor && window.skeletonEditor.ready, "the editor offline");
+    const built = await compiled(page);
+    assert.ok(built.planOk && built.robotsOk, `${built.planText}\n${built.robotsText}`);
+    await page.click("#play");
+    const frame = await (await page.$("#game-frame")).contentFrame();
+    await waitFor(frame, () => window.skeletonPage && window.skeletonPage.frames > 3, "the game offline");
+  } finally {
+    await page.close();
+    served.server.close();
   }
 });
 

@@ -12,11 +12,13 @@ before(async () => { env = await startSite(); });
 after(async () => { await env.close(); });
 
 // The shipped level walked and turned; a fight with kills and the winning
-// banner; a death, the dead turns and the restart.
+// banner; a death, the dead turns and the restart; turns on the spot at
+// every detail level, so that each width of the wall columns is painted.
 const cases = [
   {scene: "walk.txt", ms: 16},
   {scene: "fight.txt", ms: 16},
   {scene: "die.txt", ms: 20},
+  {scene: "turn.txt", ms: 16},
 ];
 
 async function pageTrace(query) {

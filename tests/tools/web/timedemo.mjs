@@ -1,23 +1,45 @@
 // The browser's timedemo beside the native one: each scene's script run by
 // skeleton-replay --timedemo and by the page's ?timedemo=, alternately,
-// several rounds, on the same data. Prints the time per turn of each and
-// their ratio; checks nothing (the machine is shared and noisy).
+// several rounds, on the same data. Each round gives a ratio to the native
+// run just before it; prints the medians of those with their lowest and
+// highest, beside the goals (warm within 1.2x of native, the first run of a
+// page within 1.5x); checks nothing (the machine is shared and noisy).
 //   node timedemo.mjs [ROUNDS]
 import path from "node:path";
 import {openPage, replay, scenes, startSite, waitFor} from "./browser.mjs";
 
-const rounds = Number(process.argv[2] || 3);
+const rounds = Number(process.argv[2] || 5);
 const scripts = ["fight.txt", "walk.txt"];
+
+// The SIMD module's goals beside native: warm, and the first run of a page.
+const warmGoal = 1.2;
+const firstGoal = 1.5;
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+  const n = sorted.length;
+  return n % 2 === 1 ? sorted[(n - 1) / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
 }
 
-async function nativeRun(scene) {
+// "1.14x [1.09-1.22]": the median of the ratios and their lowest and highest.
+function spread(ratios) {
+  return `${median(ratios).toFixed(2)}x [${Math.min(...ratios).toFixed(2)}-${Math.max(...ratios).toFixed(2)}]`;
+}
+
+function verdict(ratios, goal) {
+  return `<= ${goal}x ${median(ratios) <= goal ? "met" : "MISSED"}`;
+}
+
+async function nativeOnce(scene) {
   const line = (await replay(["--data", "data", "--timedemo", path.join(scenes, scene)])).trim().split("\n").pop();
   const [, turns, ms] = line.match(/(\d+) turns in (\d+) ms/);
   return Number(ms) / Number(turns);
+}
+
+// The better of two runs, as the page's warm figure is the better of its two
+// runs after the first.
+async function nativeRun(scene) {
+  return Math.min(await nativeOnce(scene), await nativeOnce(scene));
 }
 
 async function browserRun(env, scene, variant) {
@@ -35,19 +57,24 @@ async function browserRun(env, scene, variant) {
 const env = await startSite();
 try {
   for (const scene of scripts) {
-    const times = {native: [], simd: [], plain: [], simdFirst: []};
+    const times = {native: [], simd: []};
+    const ratios = {simd: [], simdFirst: [], plain: []};
     for (let round = 0; round < rounds; ++round) {
-      times.native.push(await nativeRun(scene));
+      const native = await nativeRun(scene);
       const simd = await browserRun(env, scene, "simd");
+      const againNative = await nativeRun(scene);
+      const plain = await browserRun(env, scene, "plain");
+      times.native.push(native, againNative);
       times.simd.push(simd.warm);
-      times.simdFirst.push(simd.first);
-      times.native.push(await nativeRun(scene));
-      times.plain.push((await browserRun(env, scene, "plain")).warm);
+      ratios.simd.push(simd.warm / native);
+      ratios.simdFirst.push(simd.first / native);
+      ratios.plain.push(plain.warm / againNative);
     }
-    const n = median(times.native), s = median(times.simd), p = median(times.plain), f = median(times.simdFirst);
-    console.log(`${scene}: native ${n.toFixed(3)} ms/turn; browser SIMD ${s.toFixed(3)} ms/turn (${(s / n).toFixed(2)}x), ` +
-                `its first run ${f.toFixed(3)} (${(f / n).toFixed(2)}x); browser plain ${p.toFixed(3)} ms/turn ` +
-                `(${(p / n).toFixed(2)}x); medians of ${rounds} rounds, alternating`);
+    console.log(`${scene}: native ${median(times.native).toFixed(3)} ms/turn, browser SIMD ` +
+                `${median(times.simd).toFixed(3)} ms/turn; ${rounds} rounds, each against the native run before it`);
+    console.log(`  SIMD module, warm       ${spread(ratios.simd).padEnd(20)} ${verdict(ratios.simd, warmGoal)}`);
+    console.log(`  SIMD module, first run  ${spread(ratios.simdFirst).padEnd(20)} ${verdict(ratios.simdFirst, firstGoal)}`);
+    console.log(`  plain module, warm      ${spread(ratios.plain)}`);
   }
 } finally {
   await env.close();

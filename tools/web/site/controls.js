@@ -73,6 +73,12 @@ function holdable(element, fn) {
   element.addEventListener("pointerup", release);
   element.addEventListener("pointercancel", release);
   element.addEventListener("lostpointercapture", release);
+  // Pressed from the keyboard (Enter or Space on the focused button): pressed and let go at once.
+  element.addEventListener("click", (e) => {
+    if (e.detail !== 0) return;
+    fn(true, e);
+    fn(false, e);
+  });
   return (e) => e.pointerId === pointer;
 }
 

@@ -6,6 +6,7 @@
 // folder or single files, and passed on as a #level= link; Play runs the
 // game on it, and the fair-play check has the bot play it ten times.
 import {boundsOf, distanceToSegment, readRobotFile, start, startClearance, wallsOf} from "./geometry.js";
+import {keepOffline} from "../offline.js";
 import {checkFairPlay, gameClock} from "./fairplay.js";
 import {currentDraft, dropDraft, keepDraft, listDrafts, readDraft} from "./drafts.js";
 import {LinkProblem, fragmentValue, levelLink, levelName, levelOfLink} from "./levellink.js";
@@ -36,12 +37,11 @@ wall right            # a screen facing south only
   250 240
   350 240
 `,
-  robots: `# One robot a "robot" line, then the corners of its ring.
+  robots: `# One robot a "robot" line, then the corners of its ring; two corners make it
+# walk to and fro. This one paces behind the screen, out of sight of the start.
 robot
-  300 60
-  360 60
-  360 180
-  300 180
+  290 270
+  350 270
 `,
 };
 
@@ -851,6 +851,7 @@ async function firstLevel() {
 }
 
 setTool("select");
+keepOffline(say);   // the site's offline copy holds the editor too
 planView.resize();
 openLevel(await firstLevel());
 listLevels();

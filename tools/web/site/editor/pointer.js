@@ -214,8 +214,15 @@ export function attachPointer(editor) {
       else if (key === "Escape") state.selection = null;
     } else if (key === "Delete" || key === "Backspace") {
       if (state.drawing) {
-        const shape = shapesOf(state.drawing.list)[state.drawing.shape];
-        if (shape && shape.points.length > 1) setText(state.drawing.list, deletePoint(textOf(state.drawing.list), shape.points.at(-1)));
+        // The last point drawn goes; with it the last, the whole shape.
+        const {list, shape: index} = state.drawing;
+        const shape = shapesOf(list)[index];
+        if (shape && shape.points.length > 1) {
+          setText(list, deletePoint(textOf(list), shape.points.at(-1)));
+        } else if (shape) {
+          state.drawing = null;
+          setText(list, deleteShape(textOf(list), shape));
+        }
       } else {
         deleteSelection(e.shiftKey);
       }
