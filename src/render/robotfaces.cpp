@@ -307,6 +307,16 @@ bool robotCertainlyOffScreen(const Robot* robot)
     if (count <= 0) {
         return false;
     }
+    // A centre inside the view cone: the corners are not worth looking at,
+    // as nearly always some of them are on the screen. (Not certain is
+    // always a safe answer.)
+    const double dx = robot->x - player.x;
+    const double dy = robot->y - player.y;
+    const double lateral = dx * player.r00 + dy * player.r01;
+    const double depth = dx * player.r10 + dy * player.r11;
+    if (lateral <= depth && -lateral <= depth) {
+        return false;
+    }
 #if defined(__SSE2__)
     // The upper ring first; the lower one is the same when it stands on it.
     if (count == robotCorners) {
