@@ -263,6 +263,19 @@ void rowsOneByOne(Robot* robot, int32_t count, double focal)
     }
 }
 
+#if !defined(SKELETON_PAIRED_PROJECTION)
+// Without SSE2 the corners go one by one (projectsStacked says so).
+void columnsStacked(Robot* robot, double focal)
+{
+    columnsOneByOne(robot, robotCorners, focal);
+}
+
+void rowsStacked(Robot* robot, double focal)
+{
+    rowsOneByOne(robot, robotCorners, focal);
+}
+#endif
+
 }   // namespace
 
 bool projectRobotOneByOne = false;
@@ -403,15 +416,11 @@ void projectRobotColumns(Robot* robot)
 {
     const double focal = focalLength();
     const int32_t count = cornerCount(robot);
-#if defined(SKELETON_PAIRED_PROJECTION)
     if (projectsStacked(robot, count)) {
         columnsStacked(robot, focal);
     } else {
         columnsOneByOne(robot, count, focal);
     }
-#else
-    columnsOneByOne(robot, count, focal);
-#endif
 
     // The smallest and largest column; a column that is not smaller than the
     // first is compared with the last, as nothing smaller can be larger.
@@ -430,13 +439,11 @@ void projectRobotRows(Robot* robot)
 {
     const double focal = focalLength();
     const int32_t count = cornerCount(robot);
-#if defined(SKELETON_PAIRED_PROJECTION)
     if (projectsStacked(robot, count)) {
         rowsStacked(robot, focal);
-        return;
+    } else {
+        rowsOneByOne(robot, count, focal);
     }
-#endif
-    rowsOneByOne(robot, count, focal);
 }
 
 void projectRobot(Robot* robot)

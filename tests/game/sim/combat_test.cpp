@@ -84,18 +84,31 @@ int32_t nestedWalk(const BspNode* node, Point2 t, Point2 d)
     return 1;
 }
 
+// The shipped level and the classic one.
+const char* const shippedLevels[] = {SKELETON_DATA_DIR "/test.bsp",
+                                     SKELETON_SOURCE_DIR "/tests/fixtures/classic/test.bsp"};
+
+// The level tree of a level file, or null when it cannot be read.
+BspNode* readLevelFile(const char* path)
+{
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return nullptr;
+    BspNode* root = nullptr;
+    std::string error;
+    const bool read = readBspStream(file, "test.bsp", &root, &error);
+    std::fclose(file);
+    EXPECT_TRUE(read) << path << ": " << error;
+    return read ? root : nullptr;
+}
+
 // Sight between random points of the shipped level, and of the classic one,
 // as the nested walk finds it.
 TEST_F(CombatTest, SightAcrossWholeLevelsAsTheNestedWalk)
 {
-    for (const char* path :
-         {SKELETON_DATA_DIR "/test.bsp", SKELETON_SOURCE_DIR "/tests/fixtures/classic/test.bsp"}) {
-        std::FILE* file = std::fopen(path, "r");
-        ASSERT_NE(file, nullptr) << path;
-        BspNode* root = nullptr;
-        std::string error;
-        ASSERT_TRUE(readBspStream(file, "test.bsp", &root, &error)) << error;
-        std::fclose(file);
+    for (const char* path : shippedLevels) {
+        BspNode* root = readLevelFile(path);
+        ASSERT_NE(root, nullptr) << path;
         std::mt19937 random(31);
         std::uniform_real_distribution<double> x(-400, 1700), y(-100, 900);
         int32_t clear = 0;
@@ -122,15 +135,9 @@ TEST_F(CombatTest, SightAcrossWholeLevelsAsTheNestedWalk)
 TEST_F(CombatTest, SightOfACrowdAsEachRobotsOwnWalk)
 {
     std::vector<BspNode*> levels;
-    for (const char* path :
-         {SKELETON_DATA_DIR "/test.bsp", SKELETON_SOURCE_DIR "/tests/fixtures/classic/test.bsp"}) {
-        std::FILE* file = std::fopen(path, "r");
-        ASSERT_NE(file, nullptr) << path;
-        BspNode* root = nullptr;
-        std::string error;
-        ASSERT_TRUE(readBspStream(file, "test.bsp", &root, &error)) << error;
-        std::fclose(file);
-        levels.push_back(root);
+    for (const char* path : shippedLevels) {
+        levels.push_back(readLevelFile(path));
+        ASSERT_NE(levels.back(), nullptr) << path;
     }
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(-400, 1700), y(-100, 900), step(-2, 2);
