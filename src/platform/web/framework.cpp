@@ -24,7 +24,6 @@ using namespace webplatform;
 
 namespace {
 
-constexpr int32_t theMode = 1;      // the one display mode: 640x480x8
 constexpr int32_t startError = 1;   // error codes for takeLastError
 constexpr int32_t modeError = 2;
 constexpr double turnPeriodMs = 1000.0 / 60.0;
@@ -383,11 +382,7 @@ DrawTarget* const* startFramework(const char*)
 
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
 {
-    // The frame is ours, in memory, so 640x480x8 exists in every browser.
-    if (mode == nullptr || width != frameWidth || height != frameHeight || bitsPerPixel != 8)
-        return 0;
-    mode->id = theMode;
-    return 1;
+    return findSoftFrameMode(mode, width, height, bitsPerPixel);
 }
 
 // A page may enter full screen only from a key press or a click, so the
@@ -399,7 +394,7 @@ int32_t setDisplayMode(DisplayMode mode, int32_t, int32_t, int32_t)
         setLastError(startError, "The framework is not started");
         return 0;
     }
-    if (mode.id != theMode) {
+    if (mode.id != softFrameMode) {
         setLastError(modeError, "No such display mode");
         return 0;
     }
