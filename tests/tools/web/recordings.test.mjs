@@ -55,6 +55,17 @@ async function eightTimes(page) {
   await waitFor(page, () => window.skeletonPage.watch?.speed === "8x", "8x");
 }
 
+// Watches the recording that starts to its end at 8x; it then has every
+// turn of the desktop's trace.
+async function watchedAsOnTheDesktop(page, desktop, what) {
+  await waitFor(page, () => window.skeletonPage.watch !== null, what);
+  await eightTimes(page);
+  await finished(page, what);
+  const trace = await pageTrace(page);
+  assert.equal(trace.length, desktop.length, `${what}: the turns`);
+  assertSameTurns(trace, desktop);
+}
+
 test("a game recorded in the page with real keys and saved replays with skeleton-replay to the page's trace", async () => {
   const downloads = mkdtempSync(path.join(env.scratch, "downloads-"));
   const context = await env.browser.createBrowserContext({downloadBehavior: {policy: "allow", downloadPath: downloads}});
@@ -117,12 +128,7 @@ test("recordings made on the desktop play in the page to skeleton-replay's trace
     const desktop = await desktopTrace(path.join(recordings, file));
     const page = await openPage(env, `?play=${name}&trace`);
     try {
-      await waitFor(page, () => window.skeletonPage.watch !== null, `the bot's game on ${name}`);
-      await eightTimes(page);
-      await finished(page, `the bot's game on ${name}`);
-      const trace = await pageTrace(page);
-      assert.equal(trace.length, desktop.length, `${name}: the turns`);
-      assertSameTurns(trace, desktop);
+      await watchedAsOnTheDesktop(page, desktop, `the bot's game on ${name}`);
       assert.match(await page.evaluate(() => window.skeletonPage.source), new RegExp(`level ${name}`));
     } finally {
       await page.close();
@@ -144,12 +150,7 @@ test("a dropped recording with new games and a display switch plays to skeleton-
   try {
     await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
     await dropFiles(page, {"resets.skrec": Buffer.from(text)});
-    await waitFor(page, () => window.skeletonPage.watch !== null, "the dropped recording");
-    await eightTimes(page);
-    await finished(page, "the dropped recording");
-    const trace = await pageTrace(page);
-    assert.equal(trace.length, desktop.length, "the turns");
-    assertSameTurns(trace, desktop);
+    await watchedAsOnTheDesktop(page, desktop, "the dropped recording");
   } finally {
     await page.close();
   }
@@ -228,12 +229,7 @@ test("a recording travels in a link (#play=) and plays the same game; a damaged 
 
   const linked = await openPage(env, "", {url: link.replace("#play=", "?trace#play=")});
   try {
-    await waitFor(linked, () => window.skeletonPage.watch !== null, "the linked recording");
-    await eightTimes(linked);
-    await finished(linked, "the linked recording");
-    const trace = await pageTrace(linked);
-    assert.equal(trace.length, desktop.length);
-    assertSameTurns(trace, desktop);
+    await watchedAsOnTheDesktop(linked, desktop, "the linked recording");
   } finally {
     await linked.close();
   }
