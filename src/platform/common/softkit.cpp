@@ -22,6 +22,14 @@ void createSoftFrame(int32_t width, int32_t height)
     kit.target.height = height;
 }
 
+int32_t findSoftFrameMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
+{
+    if (mode == nullptr || width != 640 || height != 480 || bitsPerPixel != 8)
+        return 0;
+    mode->id = softFrameMode;
+    return 1;
+}
+
 bool latchDisplayPalette()
 {
     SoftKit& kit = softKit();

@@ -8,6 +8,7 @@
 
 #include "platform/frame.h"
 
+struct DisplayMode;
 struct Font;
 
 struct SoftKit {
@@ -28,6 +29,11 @@ SoftKit& softKit();
 
 // (Re)creates the 640x480 8-bit frame, cleared to 0.
 void createSoftFrame(int32_t width, int32_t height);
+
+// The one display mode, the frame in memory: 640x480 at 8 bits exists on
+// every display. findDisplayMode as the platforms answer it.
+constexpr int32_t softFrameMode = 1;
+int32_t findSoftFrameMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel);
 // Takes over the applied palette as the display palette; returns true when
 // it changed. The platforms call it when they show a frame.
 bool latchDisplayPalette();

@@ -178,10 +178,7 @@ DrawTarget* const* startFramework(const char*)
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
 {
     record("findDisplayMode", width, height, bitsPerPixel);
-    if (state().config.noDisplayMode || width != frameWidth || height != frameHeight || bitsPerPixel != 8)
-        return 0;
-    mode->id = 1;
-    return 1;
+    return state().config.noDisplayMode ? 0 : findSoftFrameMode(mode, width, height, bitsPerPixel);
 }
 
 int32_t setDisplayMode(DisplayMode mode, int32_t windowed, int32_t pages, int32_t systemMemory)

@@ -31,7 +31,6 @@ namespace {
 
 const auto programStart = std::chrono::steady_clock::now();
 
-constexpr int32_t theMode = 1;      // the one display mode: 640x480x8
 constexpr int32_t startError = 1;   // error codes for takeLastError
 constexpr int32_t modeError = 2;
 constexpr Uint32 maximiseGraceMs = 500;   // maximise events this soon after a switch are its echo
@@ -396,17 +395,13 @@ DrawTarget* const* startFramework(const char* title)
 
 int32_t findDisplayMode(DisplayMode* mode, int32_t width, int32_t height, int32_t bitsPerPixel)
 {
-    // The frame is ours, in memory, so 640x480x8 exists on every display.
-    if (mode == nullptr || width != frameWidth || height != frameHeight || bitsPerPixel != 8)
-        return 0;
-    mode->id = theMode;
-    return 1;
+    return findSoftFrameMode(mode, width, height, bitsPerPixel);
 }
 
 int32_t setDisplayMode(DisplayMode mode, int32_t windowed, int32_t, int32_t)
 {
     Sdl& s = sdl();
-    if (!s.started || mode.id != theMode) {
+    if (!s.started || mode.id != softFrameMode) {
         setLastError(modeError, "No such display mode");
         return 0;
     }
