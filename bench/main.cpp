@@ -1,7 +1,7 @@
 // skeleton-bench: the game's own frame steps timed along the walk, a full-screen wall frame
 // beside the plain fixed-point fill of the same pixels, crowds of robots against a few on the
-// classic level and on an open field, the display conversion and the display path, and how
-// frames, load and memory grow.
+// classic level and on an open field, the display conversion and the display path, how
+// frames, load and memory grow, and jumps through a long recording.
 //
 // Every ratio is measured A B A B: the two sides alternate, each pair gives one ratio, and
 // the table shows the median of the pairs with their lowest and highest.
@@ -29,12 +29,12 @@ constexpr const char* usage =
     "  --no-scaling     leave out the tables of growing worlds\n"
     "  --wall-shot FILE save the full-screen wall frame as a PNG\n"
     "  --only SECTION   one part of the table: steps, walls, crowds, fields, kernels, display, scaling,\n"
-    "                   tools\n"
+    "                   tools, jumps\n"
     "  --work DIR       make the game folders in DIR and keep them there (to profile a scene)\n"
     "  --help, --version\n";
 
-constexpr const char* sections[] = {"steps",   "walls",   "crowds",  "fields",
-                                    "kernels", "display", "scaling", "tools"};
+constexpr const char* sections[] = {"steps",   "walls",   "crowds", "fields", "kernels",
+                                    "display", "scaling", "tools",  "jumps"};
 
 bool parseOptions(int argc, char** argv, Options& options)
 {
@@ -122,6 +122,8 @@ int main(int argc, char** argv)
         scalingSection(options, work);
     if (wanted("tools"))
         toolSection(options, work);
+    if (wanted("jumps"))
+        jumpSection(options);
     std::error_code ignored;
     if (options.work.empty())
         fs::remove_all(work, ignored);

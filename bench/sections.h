@@ -29,6 +29,7 @@ void kernelSection(const Options& options);
 void displaySection(const Options& options);
 void scalingSection(const Options& options, const std::filesystem::path& work);
 void toolSection(const Options& options, const std::filesystem::path& work);
+void jumpSection(const Options& options);
 
 // The child's side of the scaling rows: one world measured in a process of
 // its own (`skeleton-bench --measure-world DIR KIND`).

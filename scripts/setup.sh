@@ -9,9 +9,11 @@ skeleton_game_packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-mixer-dev 
 # What the test suite needs besides: googletest, a private X display driven by
 # xdotool under openbox, and the checkers of the Debian package and the
 # desktop entry (dpkg-shlibdeps and file for cpack, debhelper for the source
-# package's build).
+# package's build), and what tells the recordings' file type on a desktop
+# (shared-mime-info, GLib's gio).
 skeleton_test_packages=(googletest libgtest-dev xvfb xauth x11-utils x11-apps xdotool openbox wmctrl
-                        dpkg-dev file lintian debhelper desktop-file-utils appstream)
+                        dpkg-dev file lintian debhelper desktop-file-utils appstream
+                        shared-mime-info libglib2.0-bin)
 # The list skeleton_install_packages installs; callers set or extend it.
 skeleton_packages=("${skeleton_game_packages[@]}")
 

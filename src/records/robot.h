@@ -42,6 +42,12 @@ struct Robot final : Drawable {
     ScreenPoint* screenVertices = nullptr;   // (column, row), by projectRobot
     Robot* nextRobot = nullptr;
     Robot* nextOwned = nullptr;   // every robot of the world, destroyed ones too, for release
+    // The way down the level tree (a bit a level, 1 for front) to the wall
+    // that hid the player from this robot when its sight was last searched,
+    // and its length; -1 for none. Only a hint: the sight follows it from
+    // the tree's root as it is now before it believes it.
+    uint64_t sightWay = 0;
+    int32_t sightWayLength = -1;
 
     // The corner blocks the four pointers above point into, kept in the
     // record itself: every frame walks all robots, and each one's corners

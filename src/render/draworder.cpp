@@ -53,10 +53,15 @@ void buildDrawOrder()
             robot->visible = 0;
             continue;
         }
-        projectRobot(robot);
+        // The columns decide the links; a robot that one wall piece hides
+        // wholly needs no rows.
+        projectRobotColumns(robot);
         robot->successors = nullptr;
         robot->predecessorCount = 0;
         robot->visible = linkRobotToWalls(rangeTreeRoot, robot);
+        if (robot->visible != 0) {
+            projectRobotRows(robot);
+        }
         if (robot->predecessorCount == 0 && robot->visible != 0) {
             pushFront(robot);
         }

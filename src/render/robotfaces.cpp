@@ -171,10 +171,10 @@ __m128i truncClamped2(__m128d value, __m128d low, __m128d high)
     return _mm_cvttpd_epi32(_mm_or_pd(_mm_and_pd(above, high), _mm_andnot_pd(above, kept)));
 }
 
-// The sixteen corners two at a time, stacked rings sharing their view
-// transforms and columns: every lane adds, multiplies and divides exactly as
-// projectOneByOne does.
-void projectStacked(Robot* robot, double focal)
+// The sixteen corners' view transforms and columns two at a time, stacked
+// rings sharing them: every lane adds, multiplies and divides exactly as
+// columnsOneByOne does.
+void columnsStacked(Robot* robot, double focal)
 {
     const __m128d px = _mm_set1_pd(player.x);
     const __m128d py = _mm_set1_pd(player.y);
@@ -186,10 +186,8 @@ void projectStacked(Robot* robot, double focal)
     const __m128d low = _mm_set1_pd(-projectionLimit);
     const __m128d high = _mm_set1_pd(projectionLimit);
     const __m128i columnCentre = _mm_set1_epi32(centreColumn);
-    const __m128i rowCentre = _mm_set1_epi32(horizonRow);
     for (int32_t k = 0; k < 8; k += 2) {
         const Point2* world = robot->worldVertices + k;
-        const Point3* model = robot->modelVertices + k;
         const __m128d dx = _mm_sub_pd(_mm_set_pd(world[1].x, world[0].x), px);
         const __m128d dy = _mm_sub_pd(_mm_set_pd(world[1].y, world[0].y), py);
         const __m128d lateral = _mm_add_pd(_mm_mul_pd(dx, r00), _mm_mul_pd(dy, r01));
@@ -198,17 +196,11 @@ void projectStacked(Robot* robot, double focal)
         // held where the screen-range comparisons still work.
         const __m128i column =
             _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(f, lateral), depth), low, high), columnCentre);
-        const __m128d upperZ = _mm_set_pd(model[1].z, model[0].z);
-        const __m128d lowerZ = _mm_set_pd(model[9].z, model[8].z);
-        const __m128i upperRow =
-            _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(upperZ, f), depth), low, high), rowCentre);
-        const __m128i lowerRow =
-            _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(lowerZ, f), depth), low, high), rowCentre);
-        // Corner k and k + 1 as (column, row) pairs, upper ring and lower ring.
-        const __m128i upper = _mm_unpacklo_epi32(column, upperRow);
-        const __m128i lower = _mm_unpacklo_epi32(column, lowerRow);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(robot->screenVertices + k), upper);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(robot->screenVertices + k + 8), lower);
+        ScreenPoint* screen = robot->screenVertices;
+        screen[k].x = _mm_cvtsi128_si32(column);
+        screen[k + 1].x = _mm_cvtsi128_si32(_mm_shuffle_epi32(column, 1));
+        screen[k + 8].x = screen[k].x;
+        screen[k + 9].x = screen[k + 1].x;
         Point2* view = robot->viewVertices + k;
         _mm_storeu_pd(&view[0].x, _mm_unpacklo_pd(lateral, depth));
         _mm_storeu_pd(&view[1].x, _mm_unpackhi_pd(lateral, depth));
@@ -216,13 +208,38 @@ void projectStacked(Robot* robot, double focal)
         _mm_storeu_pd(&view[9].x, _mm_unpackhi_pd(lateral, depth));
     }
 }
+
+// The rows of the sixteen corners two at a time, from the depths the
+// columns left in viewVertices: the same divisions as rowsOneByOne.
+void rowsStacked(Robot* robot, double focal)
+{
+    const __m128d f = _mm_set1_pd(focal);
+    const __m128d low = _mm_set1_pd(-projectionLimit);
+    const __m128d high = _mm_set1_pd(projectionLimit);
+    const __m128i rowCentre = _mm_set1_epi32(horizonRow);
+    for (int32_t k = 0; k < 8; k += 2) {
+        const Point2* view = robot->viewVertices + k;
+        const Point3* model = robot->modelVertices + k;
+        const __m128d depth = _mm_set_pd(view[1].y, view[0].y);
+        const __m128d upperZ = _mm_set_pd(model[1].z, model[0].z);
+        const __m128d lowerZ = _mm_set_pd(model[9].z, model[8].z);
+        const __m128i upperRow =
+            _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(upperZ, f), depth), low, high), rowCentre);
+        const __m128i lowerRow =
+            _mm_add_epi32(truncClamped2(_mm_div_pd(_mm_mul_pd(lowerZ, f), depth), low, high), rowCentre);
+        ScreenPoint* screen = robot->screenVertices;
+        screen[k].y = _mm_cvtsi128_si32(upperRow);
+        screen[k + 1].y = _mm_cvtsi128_si32(_mm_shuffle_epi32(upperRow, 1));
+        screen[k + 8].y = _mm_cvtsi128_si32(lowerRow);
+        screen[k + 9].y = _mm_cvtsi128_si32(_mm_shuffle_epi32(lowerRow, 1));
+    }
+}
 #endif
 
-void projectOneByOne(Robot* robot, int32_t count, double focal)
+void columnsOneByOne(Robot* robot, int32_t count, double focal)
 {
     for (int32_t i = 0; i < count; ++i) {
         const Point2& world = robot->worldVertices[i];
-        const double z = robot->modelVertices[i].z;
         const double dx = world.x - player.x;
         const double dy = world.y - player.y;
         const double lateral = dx * player.r00 + dy * player.r01;
@@ -233,9 +250,54 @@ void projectOneByOne(Robot* robot, int32_t count, double focal)
         // held where the screen-range comparisons still work.
         robot->screenVertices[i].x =
             truncClamped(focal * lateral / depth, -projectionLimit, projectionLimit) + centreColumn;
+    }
+}
+
+void rowsOneByOne(Robot* robot, int32_t count, double focal)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        const double z = robot->modelVertices[i].z;
+        const double depth = robot->viewVertices[i].y;
         robot->screenVertices[i].y =
             truncClamped(z * focal / depth, -projectionLimit, projectionLimit) + horizonRow;
     }
+}
+
+#if !defined(SKELETON_PAIRED_PROJECTION)
+// Without SSE2 the corners go one by one (projectsStacked says so).
+void columnsStacked(Robot* robot, double focal)
+{
+    columnsOneByOne(robot, robotCorners, focal);
+}
+
+void rowsStacked(Robot* robot, double focal)
+{
+    rowsOneByOne(robot, robotCorners, focal);
+}
+#endif
+
+}   // namespace
+
+bool projectRobotOneByOne = false;
+
+namespace {
+
+// Whether the corners go two at a time, the stacked rings sharing their
+// view transforms and columns.
+bool projectsStacked(const Robot* robot, int32_t count)
+{
+#if defined(SKELETON_PAIRED_PROJECTION)
+    return count == robotCorners && !projectRobotOneByOne && ringsStackedOnThePlan(robot);
+#else
+    (void)robot;
+    (void)count;
+    return false;
+#endif
+}
+
+int32_t cornerCount(const Robot* robot)
+{
+    return robot->vertexCount < robotCorners ? robot->vertexCount : robotCorners;
 }
 
 }   // namespace
@@ -307,6 +369,16 @@ bool robotCertainlyOffScreen(const Robot* robot)
     if (count <= 0) {
         return false;
     }
+    // A centre inside the view cone: the corners are not worth looking at,
+    // as nearly always some of them are on the screen. (Not certain is
+    // always a safe answer.)
+    const double dx = robot->x - player.x;
+    const double dy = robot->y - player.y;
+    const double lateral = dx * player.r00 + dy * player.r01;
+    const double depth = dx * player.r10 + dy * player.r11;
+    if (lateral <= depth && -lateral <= depth) {
+        return false;
+    }
 #if defined(__SSE2__)
     // The upper ring first; the lower one is the same when it stands on it.
     if (count == robotCorners) {
@@ -340,21 +412,15 @@ bool robotCertainlyOffScreen(const Robot* robot)
     return true;
 }
 
-bool projectRobotOneByOne = false;
-
-void projectRobot(Robot* robot)
+void projectRobotColumns(Robot* robot)
 {
     const double focal = focalLength();
-    const int32_t count = robot->vertexCount < robotCorners ? robot->vertexCount : robotCorners;
-#if defined(SKELETON_PAIRED_PROJECTION)
-    if (count == robotCorners && !projectRobotOneByOne && ringsStackedOnThePlan(robot)) {
-        projectStacked(robot, focal);
+    const int32_t count = cornerCount(robot);
+    if (projectsStacked(robot, count)) {
+        columnsStacked(robot, focal);
     } else {
-        projectOneByOne(robot, count, focal);
+        columnsOneByOne(robot, count, focal);
     }
-#else
-    projectOneByOne(robot, count, focal);
-#endif
 
     // The smallest and largest column; a column that is not smaller than the
     // first is compared with the last, as nothing smaller can be larger.
@@ -367,6 +433,23 @@ void projectRobot(Robot* robot)
     }
     robot->firstX = first;
     robot->lastX = last;
+}
+
+void projectRobotRows(Robot* robot)
+{
+    const double focal = focalLength();
+    const int32_t count = cornerCount(robot);
+    if (projectsStacked(robot, count)) {
+        rowsStacked(robot, focal);
+    } else {
+        rowsOneByOne(robot, count, focal);
+    }
+}
+
+void projectRobot(Robot* robot)
+{
+    projectRobotColumns(robot);
+    projectRobotRows(robot);
 }
 
 void drawRobotFaces(Robot* robot, int32_t k)

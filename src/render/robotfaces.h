@@ -9,6 +9,10 @@ struct Robot;
 
 // Fills viewVertices and screenVertices and sets firstX and lastX.
 void projectRobot(Robot* robot);
+// projectRobot in two steps: the view transforms, columns, firstX and lastX
+// first; the rows, from those view transforms, only when they are wanted.
+void projectRobotColumns(Robot* robot);
+void projectRobotRows(Robot* robot);
 // True when every corner of the robot projects well outside the screen on
 // the same side: projected, it would cover no column of the screen and
 // paint nothing. Found without the divisions of the projection.

@@ -241,6 +241,22 @@ void recordRows(const WallPiece& piece, const ColumnJob* jobs, int32_t count, Wa
     }
 }
 
+// The frame being drawn and the wall texture, as the columns go between
+// them; false when either is missing.
+bool paintSurfaces(Surfaces* surfaces)
+{
+    const Bitmap* texture = gameState.wallTexture;
+    const DrawTarget* target = currentDrawTarget();
+    if (target == nullptr || target->pixels == nullptr || texture == nullptr || texture->pixels == nullptr) {
+        return false;
+    }
+    surfaces->frame = target->pixels;
+    surfaces->framePitch = target->bytesPerLine;
+    surfaces->texture = texture->pixels;
+    surfaces->texturePitch = texture->bytesPerLine;
+    return true;
+}
+
 // Room for the columns of a piece cut round what later drawables paint:
 // each screen column at most once above and once below.
 ColumnJob visibleColumns[2 * screenWidth];
@@ -351,29 +367,23 @@ void paintRoundLater(const ColumnJob* jobs, int32_t count, const LaterRows& late
 
 void drawWallPieceBelow(WallPiece& piece, const LaterRows& later)
 {
-    const Bitmap* texture = gameState.wallTexture;
-    const DrawTarget* target = currentDrawTarget();
-    if (target == nullptr || target->pixels == nullptr || texture == nullptr || texture->pixels == nullptr) {
+    Surfaces surfaces;
+    if (!paintSurfaces(&surfaces)) {
         drawWallPiece(piece, nullptr);
         return;
     }
     lockFrame();
-    const int32_t count = gatherColumns(piece, wallDetailStep(gameState.detailLevel), *texture, pieceColumns);
-    Surfaces surfaces;
-    surfaces.frame = target->pixels;
-    surfaces.framePitch = target->bytesPerLine;
-    surfaces.texture = texture->pixels;
-    surfaces.texturePitch = texture->bytesPerLine;
+    const int32_t count =
+        gatherColumns(piece, wallDetailStep(gameState.detailLevel), *gameState.wallTexture, pieceColumns);
     paintRoundLater(pieceColumns, count, later, surfaces);
     unlockFrame();
 }
 
 void drawWallPiece(WallPiece& piece, WallColumnRows* rows)
 {
-    const Bitmap* texture = gameState.wallTexture;
     lockFrame();
-    const DrawTarget* target = currentDrawTarget();
-    if (target == nullptr || target->pixels == nullptr || texture == nullptr || texture->pixels == nullptr) {
+    Surfaces surfaces;
+    if (!paintSurfaces(&surfaces)) {
         orderEnds(piece);   // nothing to paint on, but the ends are left as a draw leaves them
         if (rows != nullptr) {
             recordRows(piece, nullptr, 0, rows);
@@ -381,12 +391,8 @@ void drawWallPiece(WallPiece& piece, WallColumnRows* rows)
         unlockFrame();
         return;
     }
-    const int32_t count = gatherColumns(piece, wallDetailStep(gameState.detailLevel), *texture, pieceColumns);
-    Surfaces surfaces;
-    surfaces.frame = target->pixels;
-    surfaces.framePitch = target->bytesPerLine;
-    surfaces.texture = texture->pixels;
-    surfaces.texturePitch = texture->bytesPerLine;
+    const int32_t count =
+        gatherColumns(piece, wallDetailStep(gameState.detailLevel), *gameState.wallTexture, pieceColumns);
     paintColumns(pieceColumns, count, surfaces);
     if (rows != nullptr) {
         recordRows(piece, pieceColumns, count, rows);

@@ -518,7 +518,7 @@ namespace {
 // Rows y to yEnd - 1 of eight columns, four to an AVX2 register. Only
 // additions and truncations, the same as the scalar loop: no fused
 // multiply-add is enabled here.
-template <int32_t W, Layout L>
+template <int32_t W>
 __attribute__((target("avx2"))) void sharedRowsAvx2(ColumnCursor* c, int32_t y, int32_t yEnd,
                                                     const Surfaces& s)
 {
@@ -542,11 +542,14 @@ __attribute__((target("avx2"))) void sharedRowsAvx2(ColumnCursor* c, int32_t y, 
         const uint64_t o23 = static_cast<uint64_t>(_mm_extract_epi64(low, 1));
         const uint64_t o45 = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
         const uint64_t o67 = static_cast<uint64_t>(_mm_extract_epi64(high, 1));
-        const uint32_t texels[8] = {texture[static_cast<uint32_t>(o01)], texture[o01 >> 32],
-                                    texture[static_cast<uint32_t>(o23)], texture[o23 >> 32],
-                                    texture[static_cast<uint32_t>(o45)], texture[o45 >> 32],
-                                    texture[static_cast<uint32_t>(o67)], texture[o67 >> 32]};
-        putGroupRow<W, 8, L>(line, at, texels);
+        putTexel<W>(line + at.column[0], texture[static_cast<uint32_t>(o01)], at.width[0]);
+        putTexel<W>(line + at.column[1], texture[o01 >> 32], at.width[1]);
+        putTexel<W>(line + at.column[2], texture[static_cast<uint32_t>(o23)], at.width[2]);
+        putTexel<W>(line + at.column[3], texture[o23 >> 32], at.width[3]);
+        putTexel<W>(line + at.column[4], texture[static_cast<uint32_t>(o45)], at.width[4]);
+        putTexel<W>(line + at.column[5], texture[o45 >> 32], at.width[5]);
+        putTexel<W>(line + at.column[6], texture[static_cast<uint32_t>(o67)], at.width[6]);
+        putTexel<W>(line + at.column[7], texture[o67 >> 32], at.width[7]);
         v0 = _mm256_add_pd(v0, step0);
         v1 = _mm256_add_pd(v1, step1);
         line += s.framePitch;
@@ -560,32 +563,18 @@ __attribute__((target("avx2"))) void sharedRowsAvx2(ColumnCursor* c, int32_t y, 
     }
 }
 
-template <int32_t W>
-__attribute__((target("avx2"))) void sharedRowsAvx2Laid(ColumnCursor* c, int32_t y, int32_t yEnd,
-                                                        const Surfaces& s)
-{
-    const Layout layout = layoutOf<8>(c, W);
-    if (layout == Layout::rightward) {
-        sharedRowsAvx2<W, Layout::rightward>(c, y, yEnd, s);
-    } else if (layout == Layout::leftward) {
-        sharedRowsAvx2<W, Layout::leftward>(c, y, yEnd, s);
-    } else {
-        sharedRowsAvx2<W, Layout::apart>(c, y, yEnd, s);
-    }
-}
-
 struct SharedAvx2 {
     __attribute__((target("avx2"))) static void paint(ColumnCursor* c, int32_t y, int32_t yEnd, int32_t width,
                                                       const Surfaces& s)
     {
         if (width == 1) {
-            sharedRowsAvx2Laid<1>(c, y, yEnd, s);
+            sharedRowsAvx2<1>(c, y, yEnd, s);
         } else if (width == 2) {
-            sharedRowsAvx2Laid<2>(c, y, yEnd, s);
+            sharedRowsAvx2<2>(c, y, yEnd, s);
         } else if (width == 4) {
-            sharedRowsAvx2Laid<4>(c, y, yEnd, s);
+            sharedRowsAvx2<4>(c, y, yEnd, s);
         } else {
-            sharedRowsAvx2<0, Layout::apart>(c, y, yEnd, s);
+            sharedRowsAvx2<0>(c, y, yEnd, s);
         }
     }
 };

@@ -10,6 +10,7 @@
 #include "platform/framework.h"
 #include "platform/input.h"
 #include "platform/keytable.h"
+#include "platform/overlay.h"
 #include "records/state.h"
 #include "shell/framedriver.h"
 #include "shell/game.h"
@@ -133,14 +134,19 @@ void askPlaybackJump(Playback& playback, int64_t turn)
     playback.jumpTo = std::clamp<int64_t>(turn, 1, std::max<int64_t>(playback.lastTurn, 1));
 }
 
+void carryOutJump(Playback& playback)
+{
+    if (playback.jumpTo <= 0)
+        return;
+    const int64_t target = playback.jumpTo;
+    playback.jumpTo = 0;
+    if (target != playback.turn + 1)
+        jumpBefore(playback, target);
+}
+
 bool nextPlaybackTurn(Playback& playback, TurnInput* input)
 {
-    if (playback.jumpTo > 0) {
-        const int64_t target = playback.jumpTo;
-        playback.jumpTo = 0;
-        if (target != playback.turn + 1)
-            jumpBefore(playback, target);
-    }
+    carryOutJump(playback);
     if (playback.turn >= playback.script->totalTurns)
         return false;
     TurnInput shown;
@@ -149,5 +155,32 @@ bool nextPlaybackTurn(Playback& playback, TurnInput* input)
         resetWorld();
     shown.modeSwitch = false;
     *input = std::move(shown);
+    return true;
+}
+
+void carryOutViewerCommand(Playback& playback, const ViewerCommand& command)
+{
+    if (!applyViewerCommand(playback, command))
+        return;
+    const PlaybackSpeed& speed = playbackSpeeds[playback.speed];
+    setTurnPace(speed.turnsPerPicture, speed.picturesPerTurn);
+}
+
+bool watchTurn(Playback& playback, const char* name, TurnInput& input)
+{
+    bool viewerQuits = false;
+    for (const int32_t message : input.presses) {
+        carryOutViewerCommand(playback, viewerCommand(message));
+        viewerQuits = viewerQuits || (message & 0xff) == keyEsc;
+    }
+    TurnInput shown;
+    if (!nextPlaybackTurn(playback, &shown))
+        return false;
+    if (viewerQuits)
+        shown.presses.insert(shown.presses.begin(), keyEsc);
+    shown.modeSwitch = input.modeSwitch;
+    input = std::move(shown);
+    showPlayback(name, playback.turn, playback.lastTurn,
+                 playback.speed == normalPlaybackSpeed ? "" : playbackSpeeds[playback.speed].text);
     return true;
 }

@@ -52,11 +52,26 @@ ViewerCommand viewerCommand(int32_t message);
 // platform's pace follows), a jump at the next turn.
 bool applyViewerCommand(Playback& playback, const ViewerCommand& command);
 
+// applyViewerCommand, and the platform's pace set anew when the speed changed.
+void carryOutViewerCommand(Playback& playback, const ViewerCommand& command);
+
 // Asks to show turn `turn` next (kept within 1 .. lastTurn).
 void askPlaybackJump(Playback& playback, int64_t turn);
+
+// Carries out the jump asked for, if any, now: the game stands at the turn
+// before the one to show next (nextPlaybackTurn does it when it was not).
+void carryOutJump(Playback& playback);
 
 // The input of the next turn to show, after the jump asked for, if any.
 // The script's own switch between full screen and a window has started its
 // new game already (the input's modeSwitch is left for the viewer's display).
 // False past the end.
 bool nextPlaybackTurn(Playback& playback, TurnInput* input);
+
+// One turn of a recording being watched, for a feeder that sees the
+// platform's input of the turn: the viewer's presses are carried out as
+// commands and do not play, except Esc, which ends the show; the viewer's
+// mode switch changes the display only. The input becomes the recording's
+// next turn (after a jump asked for), and the marker shows how far it has
+// come under NAME. False past the end.
+bool watchTurn(Playback& playback, const char* name, TurnInput& input);

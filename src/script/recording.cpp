@@ -154,3 +154,11 @@ std::string describeLevel(const std::string& name, const LevelDigests& digests, 
         describeFile("gegner.dat", digests.robots, &files);
     return name + " (" + files + ")";
 }
+
+std::string levelMismatch(const std::string& name, const RecordingHeader& header, const std::string& where,
+                          const LevelDigests& level)
+{
+    return name + " was recorded on " +
+           describeLevel(header.level.empty() ? "a level" : header.level, header.digests, &level) +
+           ", not on " + describeLevel(where, level, &header.digests);
+}

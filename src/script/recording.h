@@ -60,3 +60,8 @@ LevelMatch matchLevel(const RecordingHeader& header, const LevelDigests& level);
 // them, or those that `other` knows too and that differ from its.
 std::string describeLevel(const std::string& name, const LevelDigests& digests,
                           const LevelDigests* other = nullptr);
+
+// "NAME was recorded on intro (test.bsp 3b0f...), not on WHERE (test.bsp
+// 77aa...)": what a player of recordings says of a level that differs.
+std::string levelMismatch(const std::string& name, const RecordingHeader& header, const std::string& where,
+                          const LevelDigests& level);

@@ -78,17 +78,30 @@ int32_t searchNested(const BspNode* node, Point2 target, Point2 direction)
 
 }   // namespace
 
-// Walls block from both sides. Where the segment lies in one half of a line
-// only that half is searched; otherwise both, and the result is the same in
-// whichever order: the half on the player's side goes first, because there a
-// blocking wall is found soonest. The halves still to search wait on a stack
-// of their own rather than in nested calls: the same nodes, without a call
-// per crossing. Each waiting half hangs off a different node of the path
-// from the root; should the path ever hold more than the stack, the rest of
-// it is searched by nested calls.
-int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
+namespace {
+
+// A way down the tree from the root: a bit a level, 1 where it goes to the
+// front half; a length of -1 when it is too long to keep.
+struct Way {
+    uint64_t bits = 0;
+    int32_t length = 0;
+
+    Way child(bool front) const
+    {
+        if (length < 0 || length >= 64)
+            return {0, -1};
+        return {bits | (front ? uint64_t{1} << length : 0), length + 1};
+    }
+};
+
+// The walk of hasLineOfSight from node, which lies at the end of way; when
+// Record is set, blocker receives the way to the wall that crosses the
+// segment (a length of -1 if it is not known).
+template <bool Record>
+int32_t walkTree(const BspNode* node, Way way, Point2 target, Point2 direction, Way* blocker)
 {
     static const BspNode* waiting[waitingCapacity];
+    static Way waitingWays[Record ? waitingCapacity : 1];
     int32_t waitingCount = 0;
     const double px = player.x;
     const double py = player.y;
@@ -99,29 +112,61 @@ int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
             const BspNode* near = playerFront ? node->front : node->back;
             if (playerFront == targetFront) {
                 node = near;
+                if constexpr (Record)
+                    way = way.child(playerFront);
                 continue;
             }
             // The segment crosses this line: does it cross the wall on it?
-            if (crossesWall(*node, target, direction))
+            if (crossesWall(*node, target, direction)) {
+                if constexpr (Record)
+                    *blocker = way;
                 return 0;
+            }
             const BspNode* far = playerFront ? node->back : node->front;
             if (far != nullptr) {
                 if (waitingCount == waitingCapacity) {
                     // A path this deep: the near half by a nested walk,
                     // then on with the far one.
-                    if (searchNested(near, target, direction) == 0)
+                    if (searchNested(near, target, direction) == 0) {
+                        if constexpr (Record)
+                            *blocker = {0, -1};
                         return 0;
+                    }
                     node = far;
+                    if constexpr (Record)
+                        way = way.child(!playerFront);
                     continue;
                 }
+                if constexpr (Record)
+                    waitingWays[waitingCount] = way.child(!playerFront);
                 waiting[waitingCount++] = far;
             }
             node = near;
+            if constexpr (Record)
+                way = way.child(playerFront);
         }
         if (waitingCount == 0)
             return 1;
-        node = waiting[--waitingCount];
+        --waitingCount;
+        node = waiting[waitingCount];
+        if constexpr (Record)
+            way = waitingWays[waitingCount];
     }
+}
+
+}   // namespace
+
+// Walls block from both sides. Where the segment lies in one half of a line
+// only that half is searched; otherwise both, and the result is the same in
+// whichever order: the half on the player's side goes first, because there a
+// blocking wall is found soonest. The halves still to search wait on a stack
+// of their own rather than in nested calls: the same nodes, without a call
+// per crossing. Each waiting half hangs off a different node of the path
+// from the root; should the path ever hold more than the stack, the rest of
+// it is searched by nested calls.
+int32_t hasLineOfSight(const BspNode* node, Point2 target, Point2 direction)
+{
+    return walkTree<false>(node, Way{}, target, direction, nullptr);
 }
 
 namespace {
@@ -152,18 +197,52 @@ void findPlayerPath(PlayerPath& path)
     path.beyond = node;
 }
 
-int32_t sightAlongPath(const PlayerPath& path, Point2 target, Point2 direction)
+// The walk from the root, for a robot: along the player's path as far as
+// the robot is on the player's side, then the walk proper; blocker gets the
+// way to the wall that hides the robot, if one does.
+int32_t sightAlongPath(const PlayerPath& path, Point2 target, Point2 direction, Way* blocker)
 {
+    Way way;
     for (int32_t i = 0; i < path.length; ++i) {
         const BspNode* node = path.nodes[i];
         if (inFront(*node, target.x, target.y) != path.front[i])
-            return hasLineOfSight(node, target, direction);
+            return walkTree<true>(node, way, target, direction, blocker);
+        way = way.child(path.front[i]);
     }
-    return path.beyond == nullptr ? 1 : hasLineOfSight(path.beyond, target, direction);
+    return path.beyond == nullptr ? 1 : walkTree<true>(path.beyond, way, target, direction, blocker);
+}
+
+// Whether the way leads, as the walk from the root goes, to a wall that
+// crosses the segment: then the robot is hidden. Every node on the way is
+// taken from the tree as it is now: a way that no longer fits it proves
+// nothing. The player's side of a node on its own path is known already.
+bool hiddenOnTheWay(const PlayerPath& path, Way way, Point2 target, Point2 direction)
+{
+    const BspNode* node = gameState.bspRoot;
+    bool onPlayerPath = true;
+    for (int32_t level = 0; node != nullptr; ++level) {
+        onPlayerPath = onPlayerPath && level < path.length && path.nodes[level] == node;
+        const bool playerFront = onPlayerPath ? path.front[level] : inFront(*node, player.x, player.y);
+        const bool targetFront = inFront(*node, target.x, target.y);
+        // A node the walk reaches whose line lies between robot and player,
+        // and whose wall crosses the sight line: hidden.
+        if (playerFront != targetFront && crossesWall(*node, target, direction))
+            return true;
+        if (level == way.length)
+            return false;
+        const bool front = (way.bits >> level & 1) != 0;
+        // On one side of a line the walk goes to that half only.
+        if (playerFront == targetFront && front != playerFront)
+            return false;
+        node = front ? node->front : node->back;
+    }
+    return false;
 }
 
 }   // namespace
 
+// Robots and walls barely move from one frame to the next: the wall that hid
+// a robot is tried first, from the root, then the whole walk.
 void updateRobotSight()
 {
     static PlayerPath path;
@@ -171,7 +250,15 @@ void updateRobotSight()
     for (Robot* robot = gameState.robotList; robot != nullptr; robot = robot->nextRobot) {
         const Point2 centre = {robot->x, robot->y};
         const Point2 toPlayer = {player.x - robot->x, player.y - robot->y};
-        if (sightAlongPath(path, centre, toPlayer) == 0) {
+        bool hidden = robot->sightWayLength >= 0 &&
+                      hiddenOnTheWay(path, {robot->sightWay, robot->sightWayLength}, centre, toPlayer);
+        if (!hidden) {
+            Way blocker{0, -1};
+            hidden = sightAlongPath(path, centre, toPlayer, &blocker) == 0;
+            robot->sightWay = blocker.bits;
+            robot->sightWayLength = hidden ? blocker.length : -1;
+        }
+        if (hidden) {
             robot->sightCount = 0;
             continue;
         }

@@ -97,11 +97,15 @@ struct Options {
     bool log = false;
 };
 
+// The largest count or seed taken: far beyond any run, and no sum of a
+// first seed and a count can overflow.
+constexpr long long maxCount = 1000000000;
+
 bool parseCount(const char* text, int64_t low, int64_t* value)
 {
     char* end = nullptr;
     const long long v = std::strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || v < low || v > 1000000000)
+    if (end == text || *end != '\0' || v < low || v > maxCount)
         return false;
     *value = v;
     return true;
@@ -119,20 +123,28 @@ int parseArguments(int argc, char** argv, Options* o)
         } else if (word == "--version") {
             std::printf("skeleton-bot %s\n", skeletonVersion);
             return 0;
+        } else if ((word == "--data" || word == "--script") && more && argv[i + 1][0] == '\0') {
+            return std::fprintf(stderr, "skeleton-bot: %s needs a name, not an empty word\n", word.c_str()),
+                   -1;
         } else if (word == "--data" && more) {
             o->data = argv[++i];
         } else if (word == "--script" && more) {
             o->script = argv[++i];
         } else if (word == "--seeds" && more) {
             if (!parseCount(argv[++i], 1, &o->seeds))
-                return std::fprintf(stderr, "skeleton-bot: --seeds needs a count of at least 1\n"), -1;
+                return std::fprintf(stderr, "skeleton-bot: --seeds needs a count from 1 to %lld\n", maxCount),
+                       -1;
         } else if (word == "--seed" && more) {
             if (!parseCount(argv[++i], 0, &o->firstSeed))
-                return std::fprintf(stderr, "skeleton-bot: --seed needs a number\n"), -1;
+                return std::fprintf(stderr, "skeleton-bot: --seed needs a whole number from 0 to %lld\n",
+                                    maxCount),
+                       -1;
             o->seeds = 1;
         } else if (word == "--max-turns" && more) {
             if (!parseCount(argv[++i], 1, &o->maxTurns))
-                return std::fprintf(stderr, "skeleton-bot: --max-turns needs a count of at least 1\n"), -1;
+                return std::fprintf(stderr, "skeleton-bot: --max-turns needs a count from 1 to %lld\n",
+                                    maxCount),
+                       -1;
         } else if (word == "--god") {
             o->god = true;
         } else if (word == "--log") {

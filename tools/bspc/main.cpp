@@ -76,7 +76,9 @@ std::string parseArguments(int argc, char** argv, Options* o)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if ((a == "-o" || a == "--svg" || a == "--robots" || a == "--seed") && !hasValue)
+        // An empty word names no file: the output would fail late, a
+        // picture or its robots would be left out without a word.
+        if ((a == "-o" || a == "--svg" || a == "--robots" || a == "--seed") && (!hasValue || !*argv[i + 1]))
             return a + " needs a value";
         if (a == "-o") {
             o->output = argv[++i];
@@ -88,7 +90,8 @@ std::string parseArguments(int argc, char** argv, Options* o)
             if (!parseSeed(argv[++i], &o->seed))
                 return "--seed needs a whole number from 0 to 18446744073709551615";
         } else if (a == "--generate-plan") {
-            if (i + 2 >= argc || !parseCount(argv[i + 1], 1, maxGeneratedWalls, &o->generate))
+            if (i + 2 >= argc || !parseCount(argv[i + 1], 1, maxGeneratedWalls, &o->generate) ||
+                !*argv[i + 2])
                 return "--generate-plan needs WALLS, 1 to 1000000, and OUT.plan";
             o->output = argv[i + 2];
             i += 2;

@@ -34,6 +34,8 @@ std::string problemWith(int argc, char** argv)
     if (argc != 3)
         return "give a ring file and an output file";
     const std::string in = argv[1], out = argv[2];
+    if (in.empty() || out.empty())
+        return "give a ring file and an output file, not an empty word";
     if ((in[0] == '-' && in != "-") || out[0] == '-')
         return "unknown option";
     return findClash({{in, "the rings"}}, {{out, "the robot file"}});

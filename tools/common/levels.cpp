@@ -38,11 +38,6 @@ std::string folderName(const std::string& folder)
     return folder == "." ? "the current folder" : folder;
 }
 
-std::string recordedOn(const RecordingHeader& header)
-{
-    return header.level.empty() ? "a level" : header.level;
-}
-
 }   // namespace
 
 std::string shippedLevelsFolder()
@@ -118,9 +113,7 @@ bool chooseRecordingLevel(const std::string& program, const std::string& name, c
         return true;
     const std::string there = shippedLevelWith(actual);
     const std::string where = there.empty() ? folderName(level->folder) : there + " in " + level->folder;
-    const std::string mismatch = name + " was recorded on " +
-                                 describeLevel(recordedOn(header), header.digests, &actual) + ", not on " +
-                                 describeLevel(where, actual, &header.digests);
+    const std::string mismatch = levelMismatch(name, header, where, actual);
     if (force) {
         std::fprintf(stderr, "%s: %s; playing it there anyway (--force)\n", program.c_str(),
                      mismatch.c_str());

@@ -22,7 +22,9 @@ namespace {
 constexpr int maxRemovals = 64;
 char* removals[maxRemovals];
 volatile std::sig_atomic_t removalCount = 0;
-constexpr int endSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal that ends a program by default and that a user, a terminal
+// or a limit sends: the quit key as well, and the limits of ulimit -f and -t.
+constexpr int endSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGXFSZ, SIGXCPU};
 
 void removeAll()
 {
@@ -267,6 +269,13 @@ bool openOutput(const std::string& path, Output* out, std::string* error)
         return openDirect(out, error);
     if (!S_ISREG(status.st_mode)) {
         *error = notRegularFault(status.st_mode);
+        return false;
+    }
+    // A file its owner made read-only stays as it is, as with a shell's >:
+    // the rename below would replace it all the same, wherever the folder
+    // may be written.
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
+        *error = reasonOf(errno);
         return false;
     }
     // Through a link to the file it names, so that the link stays a link.

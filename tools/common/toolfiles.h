@@ -51,7 +51,8 @@ struct Output {
 };
 
 // Opens the output; false with *error the system's reason or what the name
-// is ("is a directory").
+// is ("is a directory"). A file this user may not write is refused
+// ("Permission denied"), though its folder would let it be replaced.
 bool openOutput(const std::string& path, Output* out, std::string* error);
 
 // Flushes, closes and renames; false with *error when any write or the
@@ -71,8 +72,8 @@ int openLiveOutput(const std::string& path, std::string* error);
 bool writeOutput(const std::string& path, const std::string& bytes, std::string* error);
 
 // Registers a file or (empty) folder to be removed however the program
-// ends: a normal exit, std::exit from anywhere, or SIGINT, SIGTERM, SIGHUP
-// or SIGPIPE. Folders are removed after the files, the last registered
+// ends: a normal exit, std::exit from anywhere, or SIGINT, SIGTERM, SIGHUP,
+// SIGPIPE, SIGQUIT, SIGXFSZ or SIGXCPU. Folders are removed after the files, the last registered
 // first. unregisterRemoval takes a path off the list.
 void removeAtEnd(const std::string& path);
 void unregisterRemoval(const std::string& path);

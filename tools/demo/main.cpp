@@ -87,7 +87,8 @@ OPTIONS
         the ones it names, saying so, instead of refusing it.
     --trace TRACE
         After each turn's frame, write the game's state as one JSON object
-        per line, as skeleton-replay --trace does.
+        per line, as skeleton-replay --trace does (the turns a jump passes
+        over are not shown, and have no line).
     --data DIR
         Read the game's data files from DIR instead of the current folder
         (or, for --play, the shipped level the recording names). FILE and

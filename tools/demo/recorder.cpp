@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "script/recordedturns.h"
 #include "toolfiles.h"
 
 namespace {
@@ -24,12 +25,6 @@ bool writeAt(int fd, const std::string& text, off_t offset)
         done += static_cast<size_t>(wrote);
     }
     return true;
-}
-
-bool sameRun(const ScriptLine& run, const TurnInput& turn)
-{
-    return run.turns > 0 && turn.presses.empty() && !turn.modeSwitch && turn.held == run.input.held &&
-           run.turns < INT32_MAX;
 }
 
 std::string failure(const ScriptRecording& recording)
@@ -63,12 +58,8 @@ bool recordTurn(ScriptRecording* recording, const TurnInput& turn, std::string* 
 {
     if (recording->fd < 0 || recording->failed)
         return false;
-    if (sameRun(recording->run, turn)) {
-        ++recording->run.turns;
-    } else {
+    if (!addToRun(&recording->run, turn))
         recording->lineStart += static_cast<off_t>(recording->lineLength);
-        recording->run = ScriptLine{1, turn};
-    }
     const std::string line = formatScriptLine(recording->run);
     errno = 0;
     if (!writeAt(recording->fd, line, recording->lineStart)) {

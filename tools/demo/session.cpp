@@ -17,6 +17,7 @@
 #include "script/gametrace.h"
 #include "script/output.h"
 #include "script/playback.h"
+#include "script/recordedturns.h"
 #include "shell/framedriver.h"
 #include "shell/game.h"
 #include "world/reset.h"
@@ -59,28 +60,11 @@ bool keyboardTurn(int32_t turn, TurnInput& input)
 
 // --- Recording ------------------------------------------------------------------
 
-// The keys of the table only, presses as their character codes: what the
-// game acts on, and all a script holds.
-void keepGameKeys(TurnInput* input)
-{
-    std::vector<int32_t> held;
-    for (const GameKey& key : gameKeys)
-        if (key.kind == KeyKind::held &&
-            std::find(input->held.begin(), input->held.end(), key.code) != input->held.end())
-            held.push_back(key.code);
-    std::vector<int32_t> presses;
-    for (const int32_t message : input->presses)
-        if (findGameKey(characterOf(message), KeyKind::press) != nullptr)
-            presses.push_back(characterOf(message));
-    input->held = std::move(held);
-    input->presses = std::move(presses);
-}
-
 bool recordTurnInput(int32_t turn, TurnInput& input)
 {
     if (!keyboardTurn(turn, input))
         return false;
-    keepGameKeys(&input);
+    input = gameKeysOf(input);   // what the game acts on, and all a script holds
     // On disk before the game acts on it: a fatal end in this turn replays too.
     std::string error;
     if (!session.setup->recording->failed && !recordTurn(session.setup->recording, input, &error))
@@ -91,32 +75,16 @@ bool recordTurnInput(int32_t turn, TurnInput& input)
 
 // --- Playback ---------------------------------------------------------------------
 
-// The viewer's keys do not play: Esc ends the show, Alt+Enter changes the
-// display, not the game being shown (the mode-switch handler of playback
-// does nothing), and the playback's own keys change its speed or jump
-// (script/playback.h). The script's own switch starts its new game before
-// the turn's presses, as the game's handler would.
+// The viewer's keys do not play (script/playback.h: watchTurn); Alt+Enter
+// changes the display, not the game being shown, for the mode-switch
+// handler of playback does nothing.
 bool playTurnInput(int32_t turn, TurnInput& input)
 {
     if (!keyboardTurn(turn, input))
         return false;
-    Playback& playback = session.playback;
-    for (const int32_t message : input.presses)
-        if (applyViewerCommand(playback, viewerCommand(message))) {
-            const PlaybackSpeed& speed = playbackSpeeds[playback.speed];
-            setTurnPace(speed.turnsPerPicture, speed.picturesPerTurn);
-        }
-    const bool viewerQuits = pressesEsc(input.presses);
-    TurnInput shown;
-    nextPlaybackTurn(playback, &shown);
-    if (viewerQuits)
-        shown.presses.insert(shown.presses.begin(), keyEsc);
-    shown.modeSwitch = input.modeSwitch;
-    input = std::move(shown);
+    if (!watchTurn(session.playback, session.setup->scriptName.c_str(), input))
+        return false;
     session.quitting = session.quitting || pressesEsc(input.presses);
-    const int32_t speed = playback.speed;
-    showPlayback(session.setup->scriptName.c_str(), playback.turn, playback.lastTurn,
-                 speed == normalPlaybackSpeed ? "" : playbackSpeeds[speed].text);
     return true;
 }
 

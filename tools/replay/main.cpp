@@ -223,31 +223,62 @@ bool takeValue(const std::string& word, const std::string& name, int argc, char*
     return true;
 }
 
-bool parseOption(const std::string& word, int argc, char** argv, int* i, Options* o)
+// Checks an option's value and keeps it; what is wrong with it, or empty.
+using ValueReader = std::string (*)(const std::string& value, Options* o);
+
+struct ValueOption {
+    const char* name;
+    ValueReader read;
+};
+
+std::string readData(const std::string& value, Options* o)
 {
-    std::string value;
-    bool matched = false;
-    if (!takeValue(word, "--data", argc, argv, i, &o->data, &matched) || matched)
-        return matched && !o->data.empty();
-    if (!takeValue(word, "--trace", argc, argv, i, &o->trace, &matched) || matched)
-        return matched && !o->trace.empty();
-    if (!takeValue(word, "--ms-per-turn", argc, argv, i, &value, &matched))
-        return false;
-    if (matched) {
-        int64_t ms = 0;
-        if (!parseNumber(value, 0, INT32_MAX, &ms))
-            return false;
-        o->msPerTurn = static_cast<int32_t>(ms);
-        return true;
-    }
-    if (!takeValue(word, "--shot", argc, argv, i, &value, &matched))
-        return false;
-    if (matched) {
-        Shot shot;
-        if (!parseShot(value, &shot))
-            return false;
-        o->shots.push_back(shot);
-        return true;
+    o->data = value;
+    return value.empty() ? "--data needs a directory" : "";
+}
+
+std::string readTrace(const std::string& value, Options* o)
+{
+    o->trace = value;
+    return value.empty() ? "--trace needs a file name" : "";
+}
+
+std::string readMsPerTurn(const std::string& value, Options* o)
+{
+    int64_t ms = 0;
+    if (!parseNumber(value, 0, INT32_MAX, &ms))
+        return "--ms-per-turn needs a whole number of milliseconds from 0 to 2147483647, not \"" + value +
+               "\"";
+    o->msPerTurn = static_cast<int32_t>(ms);
+    return "";
+}
+
+std::string readShot(const std::string& value, Options* o)
+{
+    Shot shot;
+    if (!parseShot(value, &shot))
+        return "--shot needs TURN=FILE.png with TURN from 1 to 2147483647, not \"" + value + "\"";
+    o->shots.push_back(shot);
+    return "";
+}
+
+constexpr ValueOption valueOptions[] = {
+    {"--data", readData},
+    {"--trace", readTrace},
+    {"--ms-per-turn", readMsPerTurn},
+    {"--shot", readShot},
+};
+
+// What is wrong with an option (and its value), or empty.
+std::string parseOption(const std::string& word, int argc, char** argv, int* i, Options* o)
+{
+    for (const ValueOption& option : valueOptions) {
+        std::string value;
+        bool matched = false;
+        if (!takeValue(word, option.name, argc, argv, i, &value, &matched))
+            return std::string(option.name) + " needs a value";
+        if (matched)
+            return option.read(value, o);
     }
     if (word == "--timedemo")
         o->timedemo = true;
@@ -258,11 +289,12 @@ bool parseOption(const std::string& word, int argc, char** argv, int* i, Options
     else if (word == "--version")
         o->version = true;
     else
-        return false;
-    return true;
+        return "unknown option " + word;
+    return "";
 }
 
-bool parseArguments(int argc, char** argv, Options* o)
+// What is wrong with the command line, or empty.
+std::string parseArguments(int argc, char** argv, Options* o)
 {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
@@ -270,15 +302,15 @@ bool parseArguments(int argc, char** argv, Options* o)
         if (!optionsEnded && word == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && word.size() > 1 && word[0] == '-') {
-            if (!parseOption(word, argc, argv, &i, o))
-                return false;
+            if (std::string problem = parseOption(word, argc, argv, &i, o); !problem.empty())
+                return problem;
         } else if (o->script.empty()) {
             o->script = word;
         } else {
-            return false;
+            return "more than one SCRIPT: " + o->script + " and " + word;
         }
     }
-    return o->help || o->version || !o->script.empty();
+    return o->help || o->version || !o->script.empty() ? "" : "no SCRIPT given";
 }
 
 // The paths the user gave stay relative to where the command started.
@@ -462,11 +494,8 @@ int checkOutputs(Options* o, const std::string& start, const std::vector<std::st
 int main(int argc, char** argv)
 {
     Options o;
-    if (!parseArguments(argc, argv, &o)) {
-        std::fputs(o.script.empty() ? "skeleton-replay: no SCRIPT given, or a bad option\n"
-                                    : "skeleton-replay: a bad option, or more than one SCRIPT\n",
-                   stderr);
-        std::fputs(usageText, stderr);
+    if (const std::string problem = parseArguments(argc, argv, &o); !problem.empty()) {
+        std::fprintf(stderr, "skeleton-replay: %s\n%s", problem.c_str(), usageText);
         return exitUsage;
     }
     if (o.help || o.version) {

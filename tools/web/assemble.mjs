@@ -2,7 +2,8 @@
 // (tools/web/site/), both builds of the game's module, the editor's tools, the default level's data, every shipped
 // level with its plan, its title and line (level.info) and the fair-play
 // bot's figures (figures.txt),
-// the site's replay scripts, and the app icons; then stamps the offline
+// the site's replay scripts, the recordings of the bot winning each level
+// (data/levels/rec), and the app icons; then stamps the offline
 // worker with the site's version (a hash of every file's content) and its
 // list of files, so that a new build replaces the copy browsers keep.
 //   node tools/web/assemble.mjs ROOT BUILD SITE
@@ -65,6 +66,10 @@ function menuPicture(svg) {
   return svg.split("\n").filter((line) => !/class="tick"|^<text /.test(line)).join("\n");
 }
 
+function sha256Of(file) {
+  return createHash("sha256").update(readFileSync(file)).digest("hex");
+}
+
 function sameFile(a, b) {
   return existsSync(a) && existsSync(b) && readFileSync(a).equals(readFileSync(b));
 }
@@ -91,8 +96,11 @@ function copyLevels(root, site) {
     }
     const info = wordFile(path.join(dir, "level.info"));
     const bot = botFigures(wordFile(path.join(dir, "figures.txt")));
+    // What a recording names its level's files by, so that the page finds the level of one.
+    const sha256 = {bsp: sha256Of(path.join(dir, "test.bsp")), robots: sha256Of(path.join(dir, "gegner.dat"))};
     levels.push({name, title: info.title || name, order: Number(info.order) || 1e9, files, picture,
-                 robots: robotCount(dir), description: info.description || "", bot, difficulty: difficulty(bot)});
+                 robots: robotCount(dir), description: info.description || "", bot, difficulty: difficulty(bot),
+                 sha256});
     if (isDefault) defaultLevel = name;
   }
   // In the levels' own order, the first-time player's level first.
@@ -126,6 +134,21 @@ function copyScripts(root, site) {
     list.push({name, file, ...scriptInfo(text)});
   }
   writeFileSync(path.join(out, "index.json"), JSON.stringify({scripts: list}) + "\n");
+}
+
+// The bot's winning recording of each shipped level, named as its level.
+function copyRecordings(root, site) {
+  const from = path.join(root, "data", "levels", "rec");
+  const out = path.join(site, "recordings");
+  mkdirSync(out, {recursive: true});
+  const list = [];
+  for (const file of existsSync(from) ? readdirSync(from).filter((f) => f.endsWith(".skrec")).sort() : []) {
+    const text = readFileSync(path.join(from, file), "utf8");
+    writeFileSync(path.join(out, file), text);
+    const level = (/^# level (\S+)$/m.exec(text) || [])[1] || null;
+    list.push({name: file.replace(/\.skrec$/, ""), file, level, turns: scriptInfo(text).turns});
+  }
+  writeFileSync(path.join(out, "index.json"), JSON.stringify({recordings: list}) + "\n");
 }
 
 // --- App icons, as PNGs -------------------------------------------------------------
@@ -215,6 +238,7 @@ async function assemble(root, build, site) {
   for (const file of gameFiles) cpSync(path.join(root, "data", file), path.join(next, "data", file));
   copyLevels(root, next);
   copyScripts(root, next);
+  copyRecordings(root, next);
   await writeIcons(build, next);
   const version = stampWorker(next);
   rmSync(site, {recursive: true, force: true});

@@ -53,6 +53,9 @@ struct Web {
     double nextTurnMs = 0;
     int32_t msPerTurn = 16;
     bool timedemo = false;
+    bool liveFeeder = false;       // the feeder sees the keyboard's turns at the game's pace
+    int32_t turnsPerPicture = 1;   // setTurnPace
+    int32_t picturesPerTurn = 1;
     double timedemoMs = 0;   // the time in the timedemo's turns, not between its slices
 };
 
@@ -179,11 +182,21 @@ bool turnDue()
 {
     Web& w = state();
     const double now = emscripten_get_now();
+    const double period =
+        turnPeriodMs * w.picturesPerTurn;   // a recording watched slower: turns further apart
     if (w.nextTurnMs != 0 && now < w.nextTurnMs - earlyToleranceMs)
         return false;
-    w.nextTurnMs = (w.nextTurnMs == 0 || now - w.nextTurnMs > turnPeriodMs) ? now + turnPeriodMs
-                                                                            : w.nextTurnMs + turnPeriodMs;
+    w.nextTurnMs = (w.nextTurnMs == 0 || now - w.nextTurnMs > period) ? now + period : w.nextTurnMs + period;
     return true;
+}
+
+// The turns of a due animation frame: one, or for a recording watched
+// faster several, of which the picture shows the last.
+void runDueTurns()
+{
+    Web& w = state();
+    for (int32_t i = 0; i < w.turnsPerPicture && !w.loopEnding; ++i)
+        runTurn();
 }
 
 void animationFrame()
@@ -198,7 +211,7 @@ void animationFrame()
     if (scripted()) {
         runScriptSlice();
     } else if (!w.suspended && turnDue()) {
-        runTurn();
+        runDueTurns();
     } else if (w.suspended) {
         deliverClicks();
         deliverSwitchAndPresses(takeInput(), switchMode);   // a mode switch or Esc still reaches the game
@@ -320,7 +333,7 @@ void stopGame()
 
 bool scripted()
 {
-    return static_cast<bool>(turnFeeder());
+    return static_cast<bool>(turnFeeder()) && !state().liveFeeder;
 }
 
 }   // namespace webplatform
@@ -347,6 +360,11 @@ void setMsPerTurn(int32_t msPerTurn)
 void setTimedemo(bool timedemo)
 {
     state().timedemo = timedemo;
+}
+
+void setLiveFeeder(bool live)
+{
+    state().liveFeeder = live;
 }
 const DrawTarget& frame()
 {
@@ -434,6 +452,14 @@ int32_t millisecondClock()
     if (scripted() && !w.timedemo)
         return currentTurn() * w.msPerTurn;
     return static_cast<int32_t>(gameClockMs(w.clock, static_cast<int64_t>(emscripten_get_now() - w.startMs)));
+}
+
+void setTurnPace(int32_t turnsPerPicture, int32_t picturesPerTurn)
+{
+    Web& w = state();
+    w.turnsPerPicture = turnsPerPicture > 1 ? turnsPerPicture : 1;
+    w.picturesPerTurn = picturesPerTurn > 1 ? picturesPerTurn : 1;
+    w.nextTurnMs = 0;
 }
 
 void showFrame(int32_t)

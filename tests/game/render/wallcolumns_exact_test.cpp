@@ -182,6 +182,27 @@ TEST_P(WallColumnsExactTest, EveryByteMatchesThePerPixelLoop)
     EXPECT_GT(wrapped, 0) << "no texel needed the remainder: the wrap-around rows went untested";
 }
 
+// A piece from column xStart to xEnd, near at one end and far at the other,
+// its edges and texture coordinates at random.
+WallPiece widePiece(std::mt19937& random, int32_t xStart, int32_t xEnd)
+{
+    std::uniform_int_distribution<int32_t> bottomRow(250, 2000);
+    std::uniform_int_distribution<int32_t> topRow(-400, 239);
+    std::uniform_real_distribution<double> texU(0, 4000);
+    WallPiece piece;
+    piece.xStart = xStart;
+    piece.xEnd = xEnd;
+    piece.bottomStart = bottomRow(random);
+    piece.bottomEnd = bottomRow(random);
+    piece.topStart = topRow(random);
+    piece.topEnd = topRow(random);
+    piece.uStart = texU(random);
+    piece.uEnd = texU(random);
+    piece.depthStart = 6.5;
+    piece.depthEnd = 400;
+    return piece;
+}
+
 // Pieces across most of the screen, near at one end and far at the other,
 // gathered and painted by the path against the plain loop: there the
 // kernels' shared rows do most of the work.
@@ -193,22 +214,9 @@ TEST_P(WallColumnsExactTest, GatheredColumnsOfWidePiecesMatchThePlainLoop)
     std::vector<uint8_t> expected(640 * 480), painted(640 * 480);
     Surfaces expectedSurfaces{expected.data(), 640, texture.bitmap.pixels, 800};
     Surfaces paintedSurfaces{painted.data(), 640, texture.bitmap.pixels, 800};
-    std::uniform_int_distribution<int32_t> bottomRow(250, 2000);
-    std::uniform_int_distribution<int32_t> topRow(-400, 239);
-    std::uniform_real_distribution<double> texU(0, 4000);
     for (int32_t round = 0; round < 40; ++round) {
         for (const int32_t detail : {1, 2, 4}) {
-            WallPiece piece;
-            piece.xStart = round % 3 == 0 ? 0 : round * 7;
-            piece.xEnd = 639 - round * 3;
-            piece.bottomStart = bottomRow(random);
-            piece.bottomEnd = bottomRow(random);
-            piece.topStart = topRow(random);
-            piece.topEnd = topRow(random);
-            piece.uStart = texU(random);
-            piece.uEnd = texU(random);
-            piece.depthStart = 6.5;
-            piece.depthEnd = 400;
+            WallPiece piece = widePiece(random, round % 3 == 0 ? 0 : round * 7, 639 - round * 3);
             const int32_t count = gatherColumns(piece, detail, texture.bitmap, jobs.data());
             std::fill(expected.begin(), expected.end(), 255);
             std::fill(painted.begin(), painted.end(), 255);
@@ -230,22 +238,10 @@ TEST_P(WallColumnsExactTest, ColumnsCutToTheirRowsMatchTheWholeColumns)
     std::vector<uint8_t> whole(640 * 480), cut(640 * 480);
     Surfaces wholeSurfaces{whole.data(), 640, texture.bitmap.pixels, 800};
     Surfaces cutSurfaces{cut.data(), 640, texture.bitmap.pixels, 800};
-    std::uniform_int_distribution<int32_t> bottomRow(250, 2000);
-    std::uniform_int_distribution<int32_t> topRow(-400, 239);
     std::uniform_int_distribution<int32_t> row(0, 479);
     for (int32_t round = 0; round < 40; ++round) {
         for (const int32_t detail : {1, 2, 4}) {
-            WallPiece piece;
-            piece.xStart = round * 5;
-            piece.xEnd = 639 - round * 2;
-            piece.bottomStart = bottomRow(random);
-            piece.bottomEnd = bottomRow(random);
-            piece.topStart = topRow(random);
-            piece.topEnd = topRow(random);
-            piece.uStart = 0;
-            piece.uEnd = 3000;
-            piece.depthStart = 6.5;
-            piece.depthEnd = 300;
+            WallPiece piece = widePiece(random, round * 5, 639 - round * 2);
             const int32_t count = gatherColumns(piece, detail, texture.bitmap, jobs.data());
             std::fill(whole.begin(), whole.end(), 255);
             paintColumnsPlain(jobs.data(), count, wholeSurfaces);

@@ -84,18 +84,31 @@ int32_t nestedWalk(const BspNode* node, Point2 t, Point2 d)
     return 1;
 }
 
+// The shipped level and the classic one.
+const char* const shippedLevels[] = {SKELETON_DATA_DIR "/test.bsp",
+                                     SKELETON_SOURCE_DIR "/tests/fixtures/classic/test.bsp"};
+
+// The level tree of a level file, or null when it cannot be read.
+BspNode* readLevelFile(const char* path)
+{
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return nullptr;
+    BspNode* root = nullptr;
+    std::string error;
+    const bool read = readBspStream(file, "test.bsp", &root, &error);
+    std::fclose(file);
+    EXPECT_TRUE(read) << path << ": " << error;
+    return read ? root : nullptr;
+}
+
 // Sight between random points of the shipped level, and of the classic one,
 // as the nested walk finds it.
 TEST_F(CombatTest, SightAcrossWholeLevelsAsTheNestedWalk)
 {
-    for (const char* path :
-         {SKELETON_DATA_DIR "/test.bsp", SKELETON_SOURCE_DIR "/tests/fixtures/classic/test.bsp"}) {
-        std::FILE* file = std::fopen(path, "r");
-        ASSERT_NE(file, nullptr) << path;
-        BspNode* root = nullptr;
-        std::string error;
-        ASSERT_TRUE(readBspStream(file, "test.bsp", &root, &error)) << error;
-        std::fclose(file);
+    for (const char* path : shippedLevels) {
+        BspNode* root = readLevelFile(path);
+        ASSERT_NE(root, nullptr) << path;
         std::mt19937 random(31);
         std::uniform_real_distribution<double> x(-400, 1700), y(-100, 900);
         int32_t clear = 0;
@@ -114,46 +127,66 @@ TEST_F(CombatTest, SightAcrossWholeLevelsAsTheNestedWalk)
     }
 }
 
-// A crowd's sight counted in one frame, robot by robot as its own walk finds
-// it: more robots than the sight takes at once, on both shipped levels.
+// A crowd's sight counted frame by frame, robot by robot as its own walk
+// finds it: more robots than anything gathers at once, on both shipped
+// levels in turn. Robots and player mostly step a little, so that the wall
+// that hid a robot in one frame is tried first in the next, and now and then
+// jump or find the other level in place, so that what was learnt is wrong.
 TEST_F(CombatTest, SightOfACrowdAsEachRobotsOwnWalk)
 {
-    for (const char* path :
-         {SKELETON_DATA_DIR "/test.bsp", SKELETON_SOURCE_DIR "/tests/fixtures/classic/test.bsp"}) {
-        std::FILE* file = std::fopen(path, "r");
-        ASSERT_NE(file, nullptr) << path;
-        BspNode* root = nullptr;
-        std::string error;
-        ASSERT_TRUE(readBspStream(file, "test.bsp", &root, &error)) << error;
-        std::fclose(file);
-        gameState.bspRoot = root;
-        std::mt19937 random(7);
-        std::uniform_real_distribution<double> x(-400, 1700), y(-100, 900);
-        std::vector<Robot*> crowd;
-        for (int32_t i = 0; i < 150; ++i)
-            crowd.push_back(addRobot(x(random), y(random)));
-        int32_t inSight = 0;
-        for (int32_t round = 0; round < 200; ++round) {
-            player.x = x(random);
-            player.y = y(random);
-            for (Robot* robot : crowd) {
-                robot->x = x(random);
-                robot->y = y(random);
-                robot->sightCount = 0;
-            }
-            updateRobotSight();
-            for (Robot* robot : crowd) {
-                const int32_t expected =
-                    hasLineOfSight(root, {robot->x, robot->y}, {player.x - robot->x, player.y - robot->y});
-                ASSERT_EQ(robot->sightCount, expected) << path << " round " << round;
-                inSight += expected;
-            }
-        }
-        EXPECT_GT(inSight, 1000) << path;
-        EXPECT_LT(inSight, 29000) << path;
-        gameState.bspRoot = nullptr;
-        freeBspTree(root);
+    std::vector<BspNode*> levels;
+    for (const char* path : shippedLevels) {
+        levels.push_back(readLevelFile(path));
+        ASSERT_NE(levels.back(), nullptr) << path;
     }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(-400, 1700), y(-100, 900), step(-2, 2);
+    std::vector<Robot*> crowd;
+    for (int32_t i = 0; i < 150; ++i)
+        crowd.push_back(addRobot(x(random), y(random)));
+    int32_t inSight = 0;
+    for (int32_t round = 0; round < 400; ++round) {
+        gameState.bspRoot = levels[round / 8 % 2];
+        const bool jump = round % 4 == 0;
+        player.x = jump ? x(random) : player.x + step(random);
+        player.y = jump ? y(random) : player.y + step(random);
+        for (Robot* robot : crowd) {
+            robot->x = jump ? x(random) : robot->x + step(random);
+            robot->y = jump ? y(random) : robot->y + step(random);
+            robot->sightCount = 0;
+        }
+        updateRobotSight();
+        for (Robot* robot : crowd) {
+            const int32_t expected = hasLineOfSight(gameState.bspRoot, {robot->x, robot->y},
+                                                    {player.x - robot->x, player.y - robot->y});
+            ASSERT_EQ(robot->sightCount, expected) << "round " << round;
+            inSight += expected;
+        }
+    }
+    EXPECT_GT(inSight, 2000);
+    EXPECT_LT(inSight, 58000);
+    gameState.bspRoot = nullptr;
+    for (BspNode* root : levels)
+        freeBspTree(root);
+}
+
+// A tree that is no BSP tree: the root's back half holds a wall on its front
+// side. The wall that hid the robot while its line lay between robot and
+// player is tried first in the next frame, but the walk no longer goes to
+// that half once both stand in front of the root: the robot is in sight.
+TEST_F(CombatTest, AWallTheWalkNoLongerReachesHidesNothing)
+{
+    useLevel("1000 0 1100 0 0 1 0 0\nN\n0 -50 100 60 -110 100 0 0\nN\nN\n");
+    placePlayer(50, 10, 0);
+    Robot* robot = addRobot(50, -100);
+    updateRobotSight();
+    EXPECT_EQ(robot->sightCount, 0);
+    robot->y = 2;
+    updateRobotSight();
+    EXPECT_EQ(robot->sightCount, 1);
+    EXPECT_EQ(
+        hasLineOfSight(gameState.bspRoot, {robot->x, robot->y}, {player.x - robot->x, player.y - robot->y}),
+        1);
 }
 
 // A chain of crossed lines deeper than any level the reader takes: every

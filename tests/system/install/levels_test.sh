@@ -1,6 +1,6 @@
 #!/bin/bash
 # What a player is told of the shipped levels agrees everywhere: every level
-# of data/levels has a level.info (its order, a title, a line about it) and
+# of data/levels (a folder with a test.bsp) has a level.info (its order, a title, a line about it) and
 # a figures.txt with the fair-play bot's figures of docs/levels.md's table;
 # the desktop entry has an action per level, in their order (the first-time
 # player's first), named by its title and starting it.
@@ -17,6 +17,7 @@ while read -r order name; do
     ordered+=("$name")
 done < <(for folder in "$root"/data/levels/*/; do
     name=$(basename "$folder")
+    [ -f "$folder/test.bsp" ] || continue
     [ -f "$folder/level.info" ] || { fail "$name has no level.info"; continue; }
     echo "$(value "$folder/level.info" order) $name"
 done | sort -n)

@@ -29,6 +29,8 @@ for path in /usr/games/skeleton /usr/games/skeleton-replay /usr/games/skeleton-b
             /usr/share/man/man6/skeleton.6.gz /usr/share/man/man6/skeleton-demo.6.gz /usr/share/doc/skeleton/copyright \
             /usr/share/doc/skeleton/changelog.gz /usr/share/applications/org.skeletongame.skeleton.desktop \
             /usr/share/metainfo/org.skeletongame.skeleton.metainfo.xml \
+            /usr/share/applications/org.skeletongame.skeleton.play.desktop \
+            /usr/share/mime/packages/org.skeletongame.skeleton.xml /usr/share/games/skeleton/levels/rec/intro.skrec \
             /usr/share/icons/hicolor/48x48/apps/org.skeletongame.skeleton.png; do
     grep -qxF "$path" "$work/contents.txt" || { echo "FAILED: the package lacks $path"; status=1; }
 done

@@ -170,8 +170,9 @@ std::vector<LevelFolder> levelFolders(const std::string& dataDir, const std::str
     std::vector<LevelFolder> out{{"default", dataDir, dataDir + "/src"}, {"classic", classicDir, classicDir}};
     std::vector<std::string> shipped;
     std::error_code ignored;
+    // A shipped level is a folder with a test.bsp (rec/ holds recordings).
     for (const auto& entry : std::filesystem::directory_iterator(dataDir + "/levels", ignored))
-        if (entry.is_directory())
+        if (entry.is_directory() && std::filesystem::exists(entry.path() / "test.bsp", ignored))
             shipped.push_back(entry.path().filename().string());
     std::sort(shipped.begin(), shipped.end());
     for (const std::string& name : shipped) {

@@ -17,6 +17,7 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/casename.h"
@@ -144,6 +145,25 @@ void layDegeneratePlans()
     write("convex.plan", room);
 }
 
+// Outputs their owner made read-only, in a folder anyone may write, and the
+// tools copied beside them; as root the tools run as nobody, whom the
+// files' modes bind as they bind their owner.
+void layWriteProtectedOutputs()
+{
+    fs::permissions(".", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directory("shared");
+    fs::permissions("shared", fs::perms::all);
+    for (const char* name : {"shared/kept.dat", "shared/kept.bsp", "shared/kept.json"}) {
+        write(name, "old\n");
+        fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    for (const auto& [from, to] : {std::pair{SKELETON_RINGS, "rings"}, std::pair{SKELETON_BSPC, "bspc"},
+                                   std::pair{SKELETON_REPLAY, "replay"}})
+        fs::copy_file(from, to);
+    setenv("AS_OTHER", geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "", 1);
+}
+
 // A level the game refuses once it runs, and a bot that fails.
 void layFailingRuns()
 {
@@ -200,6 +220,27 @@ const Row rows[] = {
          {"$FONTGEN src.ttf c.fnt --sample c.fnt", 64, "the sample would overwrite the font"},
      },
      inputsKept + " && [ ! -e out.bsp ] && [ ! -e f.txt ] && [ ! -e t.json ] && [ ! -e c.fnt ]"},
+    {"AnOutputThatIsWriteProtected",
+     layWriteProtectedOutputs,
+     {
+         {"$AS_OTHER ./rings r.txt shared/kept.dat", 73, "shared/kept.dat: cannot write: Permission denied"},
+         {"$AS_OTHER ./bspc p.plan -o shared/kept.bsp", 73, "cannot write the level: Permission denied"},
+         {"$AS_OTHER ./replay --data lvl --trace shared/kept.json run.txt", 73,
+          "shared/kept.json: cannot create the trace: Permission denied"},
+     },
+     "for f in shared/kept.*; do [ \"$(cat $f)\" = old ] || exit 1; done && " + noTemporaries},
+    {"OptionsWithAnEmptyValue",
+     nullptr,
+     {
+         {"$BSPC p.plan -o ''", 64, "-o needs a value"},
+         {"$BSPC p.plan -o x.bsp --svg ''", 64, "--svg needs a value"},
+         {"$BSPC p.plan -o x.bsp --svg x.svg --robots ''", 64, "--robots needs a value"},
+         {"$BSPC --generate-plan 10 ''", 64, "--generate-plan needs WALLS, 1 to 1000000, and OUT.plan"},
+         {"$RINGS r.txt ''", 64, "give a ring file and an output file"},
+         {"$BOT --data lvl --seeds 1 --script ''", 64, "--script needs a name"},
+         {"$REPLAY --data lvl --trace= run.txt", 64, "--trace needs a file name"},
+     },
+     "[ ! -e x.bsp ] && [ ! -e x.svg ]"},
     {"AnInputThatIsAFifo",
      laySpecialInputs,
      {
@@ -280,6 +321,11 @@ const Row rows[] = {
          {"$BSPC --generate-plan 100 g.plan --seed banana", 64, "--seed needs a whole number"},
          {"$BSPC --generate-plan 100 g.plan --seed 18446744073709551616", 64, "--seed needs a whole number"},
          {"$BSPC --generate-plan 100 g.plan --seed -1", 64, "--seed needs a whole number"},
+         {"$BOT --data lvl --seeds 2000000000", 64, "--seeds needs a count from 1 to 1000000000"},
+         {"$BOT --data lvl --seed 18446744073709551615", 64,
+          "--seed needs a whole number from 0 to 1000000000"},
+         {"$BOT --data lvl --max-turns 1e3", 64, "--max-turns needs a count from 1 to 1000000000"},
+         {"$REPLAY --data lvl --ms-per-turn 0x10 run.txt", 64, "--ms-per-turn needs a whole number"},
      },
      "[ ! -e g.plan ]"},
     {"PlansThatNoWallDivides",

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,28 +156,34 @@ TEST(Output, SpecialFilesAreWrittenAsTheyAreOrRefused)
 // What is registered goes however the program ends: here, by a signal.
 TEST(RemoveAtEnd, TemporariesGoWithATerminatingSignal)
 {
-    fixture::ScratchDir scratch;
-    const std::string path = scratch.path() + "/partial";
-    const pid_t child = fork();
-    if (child == 0) {
-        Output out;
-        std::string error;
-        if (!openOutput(path, &out, &error))
-            _exit(2);
-        std::fputs("half", out.file);
-        std::fflush(out.file);
-        write(path + ".temporary", out.temporary);
-        raise(SIGTERM);
-        _exit(3);
+    // A kill, Ctrl+C and the quit key, a closed terminal, a file grown past its
+    // limit (ulimit -f), a process's time used up (ulimit -t).
+    for (const int signal : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGXFSZ, SIGXCPU}) {
+        fixture::ScratchDir scratch;
+        const std::string path = scratch.path() + "/partial";
+        const pid_t child = fork();
+        if (child == 0) {
+            const rlimit noCore{0, 0};
+            setrlimit(RLIMIT_CORE, &noCore);
+            Output out;
+            std::string error;
+            if (!openOutput(path, &out, &error))
+                _exit(2);
+            std::fputs("half", out.file);
+            std::fflush(out.file);
+            write(path + ".temporary", out.temporary);
+            raise(signal);
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(signal);
+        EXPECT_EQ(WTERMSIG(status), signal);
+        const std::string temporary = read(path + ".temporary");
+        EXPECT_FALSE(temporary.empty()) << strsignal(signal);
+        EXPECT_FALSE(fs::exists(temporary)) << strsignal(signal);
+        EXPECT_FALSE(fs::exists(path)) << strsignal(signal);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    const std::string temporary = read(path + ".temporary");
-    EXPECT_FALSE(temporary.empty());
-    EXPECT_FALSE(fs::exists(temporary));
-    EXPECT_FALSE(fs::exists(path));
 }
 
 }   // namespace

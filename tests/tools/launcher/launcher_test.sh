@@ -94,6 +94,16 @@ has own-level "file explosi1.pcm $installed/explosi1.pcm"
 folder=$(sed -n 's/^folder //p' <<<"$out")
 [ -n "$folder" ] && [ ! -e "$folder" ] || fail "own-level: the game's folder $folder is still there"
 
+# A TMPDIR that cannot take that folder (not there, a file) is passed over
+# for /tmp, as the C library's temporary files do.
+for tmpdir in "$work/nowhere" "$mine/test.bsp"; do
+    env=(TMPDIR=$tmpdir)
+    run "tmpdir $tmpdir" 5 / --data "$mine"
+    has "tmpdir $tmpdir" "file test.bsp $mine/test.bsp"
+    folder=$(sed -n 's/^folder //p' <<<"$out")
+    [[ $folder == /tmp/skeleton.* ]] && [ ! -e "$folder" ] || fail "tmpdir $tmpdir: played in '$folder'"
+done
+
 # A complete folder is played where it is; --data=DIR works alike; a relative DIR too.
 run complete 5 "$work" --data=complete
 has complete "folder $work/complete"
@@ -166,6 +176,8 @@ cases=(
     "fifo-level|1|$work|-|--data piped|skeleton: $work/piped/test.bsp is a FIFO, not a regular file"
     "cdpath|5|$work/here|$work/elsewhere|--data mine|file test.bsp $work/here/mine/test.bsp"
     "dash-folder|5|$work/here|-|--data -|file test.bsp $work/here/-/test.bsp"
+    "flag-with-a-value|64|$work|-|--window=1|skeleton: --window takes no value"
+    "list-with-a-value|64|$work|-|--list-levels=all|skeleton: --list-levels takes no value"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name code folder cdpath words line <<<"$row"

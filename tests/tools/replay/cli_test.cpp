@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 #include "script/recording.h"
@@ -164,24 +165,28 @@ TEST_F(ReplayProgram, HelpReadsLikeAManualPage)
 TEST_F(ReplayProgram, BadOptionsGiveTheUsageAndCode64)
 {
     writeText(work / "script.txt", "1\n");
-    const char* cases[] = {
-        "",                       // no script
-        "script.txt other.txt",   // two scripts
-        "--frobnicate script.txt",
-        "--ms-per-turn script.txt",   // the value is missing...
-        "--ms-per-turn abc script.txt",
-        "--ms-per-turn -5 script.txt",
-        "--ms-per-turn 99999999999 script.txt",
-        "--shot 0=a.png script.txt",   // turns count from 1
-        "--shot 5 script.txt",
-        "--shot x=a.png script.txt",
-        "--shot 5= script.txt",
-        "--trace",
-        "script.txt --data",
+    // Each: the words, and the line that says what is wrong with them.
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "skeleton-replay: no SCRIPT given"},
+        {"script.txt other.txt", "more than one SCRIPT: script.txt and other.txt"},
+        {"--frobnicate script.txt", "unknown option --frobnicate"},
+        {"--ms-per-turn script.txt", "--ms-per-turn needs a whole number"},   // the value is missing...
+        {"--ms-per-turn abc script.txt", "--ms-per-turn needs a whole number of milliseconds"},
+        {"--ms-per-turn -5 script.txt", "not \"-5\""},
+        {"--ms-per-turn 99999999999 script.txt", "from 0 to 2147483647"},
+        {"--ms-per-turn 1e3 script.txt", "not \"1e3\""},
+        {"--shot 0=a.png script.txt", "--shot needs TURN=FILE.png with TURN from 1"},   // turns count from 1
+        {"--shot 5 script.txt", "not \"5\""},
+        {"--shot x=a.png script.txt", "--shot needs TURN=FILE.png"},
+        {"--shot 5= script.txt", "--shot needs TURN=FILE.png"},
+        {"--trace", "--trace needs a value"},
+        {"--trace= script.txt", "--trace needs a file name"},
+        {"script.txt --data", "--data needs a value"},
     };
-    for (const char* arguments : cases) {
+    for (const auto& [arguments, says] : cases) {
         const Outcome r = run(arguments);
         EXPECT_EQ(r.status, 64) << arguments;
+        EXPECT_NE(r.err.find(says), std::string::npos) << arguments << "\n" << r.err;
         EXPECT_NE(r.err.find("usage: skeleton-replay"), std::string::npos) << arguments;
         EXPECT_EQ(r.out, "") << arguments;
     }

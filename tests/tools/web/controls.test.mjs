@@ -172,8 +172,8 @@ test("Tab reaches every button with a visible focus; a focused button takes the 
   try {
     await waitFor(page, () => window.skeletonPage.frames > 5, "the shipped level");
     const reached = [];
-    for (let i = 0; i < 4; ++i) reached.push(await tabTo(page));
-    assert.deepEqual(reached, ["levels", "pause", "fullscreen", "whole-scale"].map((id) => ({id, visible: true})));
+    for (let i = 0; i < 5; ++i) reached.push(await tabTo(page));
+    assert.deepEqual(reached, ["levels", "record", "pause", "fullscreen", "whole-scale"].map((id) => ({id, visible: true})));
 
     await page.keyboard.press("Space");   // the checkbox's own key, not the game's fire
     assert.equal(await page.$eval("#whole-scale", (box) => box.checked), true);

@@ -383,7 +383,8 @@ test("a level saved as a zip and opened again is the same level; its compiled fi
 test("every shipped level and a generated plan compile in the page to skeleton-bspc's and skeleton-rings' bytes", async (t) => {
   const page = await openEditor();
   try {
-    const levels = readdirSync(path.join(root, "data", "levels"), {withFileTypes: true}).filter((e) => e.isDirectory());
+    const levels = readdirSync(path.join(root, "data", "levels"), {withFileTypes: true})
+      .filter((e) => e.isDirectory() && existsSync(path.join(root, "data", "levels", e.name, "test.bsp")));
     for (const {name} of levels) {
       await openExample(page, name);
       const built = await compiled(page);

@@ -2,7 +2,7 @@
 // gegner.dat with the shipped texture, font and samples, exactly as
 // skeleton-replay plays the same files.
 import assert from "node:assert/strict";
-import {copyFileSync, mkdirSync, readFileSync, readdirSync} from "node:fs";
+import {existsSync, copyFileSync, mkdirSync, readFileSync, readdirSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
 import {openPage, replay, root, scenes, site, startSite, waitFor} from "./browser.mjs";
@@ -11,8 +11,10 @@ let env;
 before(async () => { env = await startSite(); });
 after(async () => { await env.close(); });
 
+// A shipped level is a folder with a test.bsp (data/levels/rec holds the bot's recordings).
 const shippedLevels = readdirSync(path.join(root, "data", "levels"), {withFileTypes: true})
-  .filter((e) => e.isDirectory()).map((e) => e.name).sort();
+  .filter((e) => e.isDirectory() && existsSync(path.join(root, "data", "levels", e.name, "test.bsp")))
+  .map((e) => e.name).sort();
 
 test("the site packs every shipped level", () => {
   const index = JSON.parse(readFileSync(path.join(site, "levels", "index.json"), "utf8"));
@@ -49,7 +51,7 @@ test("the level menu: each level's plan, robots, difficulty and the bot's figure
     await page.click("#levels");
     await waitFor(page, () => document.getElementById("menu").open &&
                   [...document.querySelectorAll("#level-list img")].every((i) => i.complete), "the menu's plans");
-    const cards = await page.$$eval("#level-list button", (buttons) => buttons.map((b) => ({
+    const cards = await page.$$eval("#level-list button[data-level]", (buttons) => buttons.map((b) => ({
       name: b.dataset.level, text: b.textContent, current: b.getAttribute("aria-current"),
       plan: b.querySelector("img").naturalWidth > 0})));
     assert.deepEqual(cards.map((c) => c.name), levels.map((l) => l.name));

@@ -1,6 +1,6 @@
 // The game's files: the shipped level, a shipped level by name, a level
-// folder dropped on the page or picked, and the replay scripts of the
-// site's own list. Nothing is fetched by an address from the page's
+// folder dropped on the page or picked, and the replay scripts and
+// recordings of the site's own lists. Nothing is fetched by an address from the page's
 // query: a name is looked up in the site's lists, written when the site is
 // built, and only the files named there are fetched, from the site's own
 // folders. Of a dropped or picked folder only the files the game reads are
@@ -43,7 +43,7 @@ async function siteList(path, empty) {
   }
 }
 
-// {default, levels: [{name, files, picture, robots, description, bot, difficulty}]}
+// {default, levels: [{name, files, picture, robots, description, bot, difficulty, sha256: {bsp, robots}}]}
 export function shippedLevels() {
   return siteList("levels/index.json", {levels: []});
 }
@@ -61,6 +61,18 @@ function known(list, name, what) {
                           (names.length ? ` The ${what}s: ${names.join(", ")}.` : ""));
   }
   return entry;
+}
+
+// {recordings: [{name, file, level, turns}]}: the bot winning each level.
+export function siteRecordings() {
+  return siteList("recordings/index.json", {recordings: []});
+}
+
+// A recording of the site's list by its name: {name, text}.
+export async function recordingByName(name) {
+  const entry = known((await siteRecordings()).recordings, name, "recording");
+  if (!plainName.test(entry.file)) throw new DataProblem(`The site's list names a bad file for "${name}"`);
+  return {name: entry.file, text: new TextDecoder().decode(await siteBytes(`recordings/${entry.file}`))};
 }
 
 // A script of the site's list by its name: {name, text}.

@@ -1,7 +1,8 @@
 // The level menu: every shipped level with its plan, its robots, a line
-// about it and how hard the fair-play bot found it; the player's own level
-// folder or files; the replay scripts of the site's list and a script file
-// of the player's. The menu only says what was chosen; the page plays it.
+// about it and how hard the fair-play bot found it, and the bot's game won
+// there to watch; the player's own level folder or files; the replay
+// scripts of the site's list, a recording or a script file of the
+// player's. The menu only says what was chosen; the page plays it.
 
 function element(tag, attributes = {}, ...children) {
   const node = document.createElement(tag);
@@ -19,7 +20,7 @@ export function botFigures(bot) {
   return parts.join(", ") + " (medians).";
 }
 
-function levelCard(level, onLevel) {
+function levelCard(level, onLevel, recording, onRecording) {
   const robots = `${level.robots} robot${level.robots === 1 ? "" : "s"}`;
   const button = element("button", {type: "button", "data-level": level.name},
     element("img", {src: `levels/${level.name}/${level.picture}`, alt: `The plan of ${level.name}`}),
@@ -29,7 +30,11 @@ function levelCard(level, onLevel) {
     element("span", {class: "figures"}, botFigures(level.bot)));
   if (!level.picture) button.querySelector("img").remove();
   button.addEventListener("click", () => onLevel(level.name));
-  return element("li", {}, button);
+  if (!recording) return element("li", {}, button);
+  const watch = element("button", {type: "button", class: "watch", "data-recording": recording.name},
+                        "Watch the bot win it");
+  watch.addEventListener("click", () => onRecording(recording.name));
+  return element("li", {}, button, watch);
 }
 
 function scriptRow(script, onScript) {
@@ -41,9 +46,10 @@ function scriptRow(script, onScript) {
 }
 
 // The handlers get what was chosen: onLevel(name), onScript(name, timedemo),
-// onScriptFile(file, timedemo), onFiles(files, isFolder). list() fills in
-// the site's lists; open(current) shows the menu with the level played marked.
-export function levelMenu({onLevel, onScript, onScriptFile, onFiles}) {
+// onScriptFile(file, timedemo), onFiles(files, isFolder), onRecording(name).
+// list() fills in the site's lists; open(current) shows the menu with the
+// level played marked.
+export function levelMenu({onLevel, onScript, onScriptFile, onFiles, onRecording}) {
   const dialog = document.getElementById("menu");
   const close = (fn) => (...args) => {
     dialog.close();
@@ -74,14 +80,16 @@ export function levelMenu({onLevel, onScript, onScriptFile, onFiles}) {
   });
 
   return {
-    list(levels, scripts) {
-      document.getElementById("level-list").replaceChildren(...levels.map((l) => levelCard(l, close(onLevel))));
+    list(levels, scripts, recordings = []) {
+      const recordingOf = (level) => recordings.find((r) => r.level === level.name);
+      document.getElementById("level-list").replaceChildren(
+        ...levels.map((l) => levelCard(l, close(onLevel), recordingOf(l), close(onRecording))));
       const scriptList = document.getElementById("script-list");
       scriptList.replaceChildren(...scripts.map((s) => scriptRow(s, close(onScript))));
       scriptList.hidden = scripts.length === 0;
     },
     open(current) {
-      for (const button of dialog.querySelectorAll("#level-list button")) {
+      for (const button of dialog.querySelectorAll("#level-list button[data-level]")) {
         button.setAttribute("aria-current", String(button.dataset.level === current));
       }
       if (!dialog.open) dialog.showModal();

@@ -5,15 +5,23 @@
 // click, and shows how the game ended. ?script=NAME runs a replay script of
 // the site's list instead of the keyboard (with ?ms-per-turn=MS), and
 // ?timedemo=NAME runs one as fast as it goes and reports the time; a script
-// file of the player's runs the same ways. The parts: the picture
-// (picture.js), the files (gamefiles.js), the controls beside the keyboard
-// (controls.js), the level menu (menu.js) and the offline copy (offline.js).
+// file of the player's runs the same ways. Record (or ?record) records the
+// game played, to be saved as a file or sent as a link; a recording is
+// watched at any speed and from any point on the level it names: dropped
+// or chosen, one of the site's by ?play=NAME, or carried by the address's
+// #play=. ?trace keeps a recorded or watched game's trace. The parts: the
+// picture (picture.js), the files (gamefiles.js), the controls beside the
+// keyboard (controls.js), the level menu (menu.js), recordings and their
+// links (recording.js) and the offline copy (offline.js).
 import {routeKeys, touchControls} from "./controls.js";
-import {DataProblem, folderCandidates, gameFiles, gatherFiles, inputCandidates, readGameFiles, scriptByName,
-        shippedLevels, siteScripts} from "./gamefiles.js";
+import {DataProblem, folderCandidates, gameFiles, gatherFiles, inputCandidates, readGameFiles, recordingByName,
+        scriptByName, shippedLevels, siteRecordings, siteScripts} from "./gamefiles.js";
+import {LinkProblem} from "./link.js";
 import {levelMenu} from "./menu.js";
 import {keepOffline} from "./offline.js";
 import {createPicture} from "./picture.js";
+import {levelOfRecording, linkedPlay, linkedRecording, recordingFileName, recordingHeader,
+        recordingLink} from "./recording.js";
 
 const $ = (id) => document.getElementById(id);
 const view = $("view");
@@ -27,7 +35,10 @@ const page = {
                           // interrupted (a script stopped by the player)
   exitCode: null,
   message: null,          // the text of the message shown, if any
-  trace: [],              // a replay's trace lines
+  trace: [],              // a replay's trace lines; a recorded or watched game's with ?trace
+  recording: null,        // the recording made or watched: its text
+  link: null,             // the last link copied
+  watch: null,            // a recording watched: {turn, lastTurn, speed}
   turns: 0,               // turns a script has run
   totalTurns: 0,          // turns in the script
   timedemo: null,         // {turns, ms, fps, line} of the last run
@@ -43,6 +54,13 @@ const page = {
   get scale() { return picture.shown().ratio; },
   picture: () => picture.shown(),
   audio: () => (current && current.module && current.module.audio ? current.module.audio.context : null),
+  // A jump of the recording watched, carried out at once; the milliseconds it took.
+  watchJump: (turn) => {
+    if (!running() || !current.watching) return null;
+    const started = performance.now();
+    current.module._webWatchJump(turn);
+    return performance.now() - started;
+  },
   gameState: () => (current && current.module && current.module._webGameState
                      ? JSON.parse(current.module.UTF8ToString(current.module._webGameState())) : null),
 };
@@ -58,6 +76,10 @@ const timedemoRuns = Math.max(1, Math.min(20, Number(firstParams.get("runs")) ||
 let current = null;       // the running game: its module and what it printed
 let source = {kind: "shipped"};
 let script = null;        // {kind: "site", name, timedemo} or {kind: "file", name, text, timedemo}
+let watching = null;      // a recording to watch: {kind: "site", name} | {kind: "file", name, text} | {kind: "link", packed}
+let recordNext = false;   // the next game is recorded
+let force = false;        // a recording plays on a level whose files differ
+let tracing = false;      // ?trace
 let msPerTurn = "16";
 let starts = 0;           // so that only the last of several quick starts runs
 
@@ -69,16 +91,26 @@ function fromLocation() {
   script = params.has("timedemo") ? {kind: "site", name: params.get("timedemo"), timedemo: true}
     : params.has("script") ? {kind: "site", name: params.get("script"), timedemo: false} : null;
   msPerTurn = params.get("ms-per-turn") || "16";
+  const packed = linkedPlay(location.hash);
+  watching = packed !== null ? {kind: "link", packed} : params.has("play") ? {kind: "site", name: params.get("play")}
+    : null;
+  recordNext = params.has("record") && !watching && !script;
+  tracing = params.has("trace");
+  force = false;
 }
 
 // The address says what plays: the level by name, a script of the site's list.
 function showInLocation(push) {
   const params = new URLSearchParams(location.search);
-  for (const key of ["level", "script", "timedemo"]) params.delete(key);
+  for (const key of ["level", "script", "timedemo", "play", "record"]) params.delete(key);
   if (source.kind === "level") params.set("level", source.name);
   if (script && script.kind === "site") params.set(script.timedemo ? "timedemo" : "script", script.name);
+  if (watching && watching.kind === "site") params.set("play", watching.name);
+  if (recordNext) params.set("record", "");
   const query = params.toString().replace(/=(?=&|$)/g, "");
-  const url = `${location.pathname}${query ? `?${query}` : ""}`;
+  // A link's recording stays in the address while it plays.
+  const fragment = watching && watching.kind === "link" ? `#play=${watching.packed}` : "";
+  const url = `${location.pathname}${query ? `?${query}` : ""}${fragment}`;
   if (push) history.pushState(null, "", url);
   else history.replaceState(null, "", url);
 }
@@ -204,11 +236,15 @@ function say(text) {
   statusLine.textContent = text;
 }
 
-function showMessage(title, text, {again = true, shipped = source.kind !== "shipped"} = {}) {
+function showMessage(title, text, {again = true, shipped = source.kind !== "shipped", anyway = false,
+                                   keep = false} = {}) {
   $("message-title").textContent = title;
   $("message-text").textContent = text;
   $("again").hidden = !again;
+  $("anyway").hidden = !anyway;
   $("shipped").hidden = !shipped;
+  // After a game recorded or watched, its recording to keep or pass on.
+  for (const id of ["message-save", "message-copy"]) $(id).hidden = !(keep && page.recording);
   message.hidden = false;
   view.classList.add("over");
   page.message = text ? `${title}\n${text}` : title;
@@ -222,29 +258,137 @@ function hideMessage() {
 }
 
 $("again").addEventListener("click", () => start());
+$("anyway").addEventListener("click", () => {
+  force = true;
+  start();
+});
 $("shipped").addEventListener("click", () => {
   source = {kind: "shipped"};
   script = null;
+  watching = null;
   showInLocation(true);
   start();
 });
+
+// --- Recordings: made, saved, sent as links, watched -------------------------------
+
+function saveRecording() {
+  if (!page.recording) return;
+  const header = recordingHeader(page.recording);
+  const url = URL.createObjectURL(new Blob([page.recording], {type: "application/x-skeleton-recording"}));
+  const link = document.createElement("a");
+  link.href = url;
+  link.download = recordingFileName(header.level);
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+async function copyLink() {
+  if (!page.recording) return;
+  try {
+    page.link = await recordingLink(page.recording);
+  } catch (e) {
+    say(e instanceof LinkProblem ? `No link: ${e.message}.` : `No link: ${e.message || e}`);
+    return;
+  }
+  try {
+    await navigator.clipboard.writeText(page.link);
+    say(`Link copied: ${page.link.length} characters; whoever opens it watches this game.`);
+  } catch (e) {
+    say(`The browser did not let the page copy the link (${e.name}); it is in the address bar now.`);
+    history.replaceState(null, "", page.link);
+  }
+}
+
+function showRecordingButtons() {
+  for (const id of ["save-recording", "copy-link"]) $(id).hidden = !page.recording;
+}
+
+for (const id of ["save-recording", "message-save"]) $(id).addEventListener("click", saveRecording);
+for (const id of ["copy-link", "message-copy"]) $(id).addEventListener("click", copyLink);
+
+$("record").addEventListener("click", () => {
+  script = null;
+  watching = null;
+  recordNext = true;
+  showInLocation(true);
+  start();
+});
+
+function watchRecording(chosen) {
+  script = null;
+  watching = chosen;
+  recordNext = false;
+  showInLocation(true);
+  start();
+}
+
+async function watchFile(file) {
+  let text;
+  try {
+    text = await file.text();
+  } catch (e) {
+    showMessage("The recording cannot be read.", `${file.name}: ${e.name}: ${e.message}`, {again: false, shipped: true});
+    return;
+  }
+  watchRecording({kind: "file", name: file.name, text});
+}
+
+const clock = (turns) => {
+  const seconds = Math.floor(Math.max(turns, 0) / 60);
+  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, "0")}`;
+};
+
+function showWatching(on) {
+  $("watch").hidden = !on;
+  $("watch-keys").hidden = !on;
+  $("keys").hidden = on;
+}
+
+function watched(turn, lastTurn, speed) {
+  page.watch = {turn, lastTurn, speed};
+  const position = $("watch-position");
+  if (Number(position.max) !== lastTurn) position.max = String(lastTurn);
+  if (!position.matches(":active")) position.value = String(turn);
+  $("watch-speed").textContent = speed;
+  $("watch-time").textContent = `${clock(turn)} / ${clock(lastTurn)}`;
+}
+
+function watchCall(name, ...args) {
+  if (running() && current.watching && current.module[name]) current.module[name](...args);
+}
+
+$("watch-slower").addEventListener("click", () => watchCall("_webWatchSpeed", -1));
+$("watch-faster").addEventListener("click", () => watchCall("_webWatchSpeed", 1));
+$("watch-back").addEventListener("click", () => watchCall("_webWatchStep", -1));
+$("watch-ahead").addEventListener("click", () => watchCall("_webWatchStep", 1));
+$("watch-position").addEventListener("input", (e) => watchCall("_webWatchJump", Number(e.target.value)));
 
 // --- What the player chooses --------------------------------------------------------
 
 function playLevel(name) {
   source = {kind: "level", name};
   script = null;
+  watching = null;
+  recordNext = false;
   showInLocation(true);
   start();
 }
 
 function playScript(name, timedemo) {
   script = {kind: "site", name, timedemo};
+  watching = null;
   showInLocation(true);
   start();
 }
 
 async function playScriptFile(file, timedemo) {
+  if (!timedemo) {   // watched, as a recording
+    await watchFile(file);
+    return;
+  }
   try {
     script = {kind: "file", name: file.name, text: await file.text(), timedemo};
   } catch (e) {
@@ -259,6 +403,7 @@ async function playScriptFile(file, timedemo) {
 function playGiven(label, candidates) {
   source = {kind: "dropped", label, files: null, candidates};
   script = null;
+  watching = null;
   showInLocation(false);
   start();
 }
@@ -283,14 +428,14 @@ view.addEventListener("drop", (e) => {
   if (entries.length === 1 && entries[0].isDirectory) {
     playGiven(entries[0].name, () => folderCandidates(entries[0], say));
   } else if (files.length === 1 && !gameFiles.includes(files[0].name)) {
-    playScriptFile(files[0], false);   // one file that is not the game's: a replay script
+    watchFile(files[0]);   // one file that is not the game's: a recording to watch
   } else {
     playGiven("the dropped files", async () => inputCandidates(files).candidates);
   }
 });
 
 const menu = levelMenu({onLevel: playLevel, onScript: playScript, onScriptFile: playScriptFile,
-                        onFiles: playInputFiles});
+                        onFiles: playInputFiles, onRecording: (name) => watchRecording({kind: "site", name})});
 let defaultLevel = null;   // the shipped level's name in the menu
 let pausedForMenu = false;
 $("levels").addEventListener("click", () => {
@@ -302,9 +447,9 @@ menu.onClose(() => {
   if (pausedForMenu) setPaused(false);
   pausedForMenu = false;
 });
-Promise.all([shippedLevels(), siteScripts()]).then(([levels, scripts]) => {
+Promise.all([shippedLevels(), siteScripts(), siteRecordings()]).then(([levels, scripts, recordings]) => {
   defaultLevel = levels.default || null;
-  menu.list(levels.levels || [], scripts.scripts || []);
+  menu.list(levels.levels || [], scripts.scripts || [], recordings.recordings || []);
 });
 
 window.addEventListener("popstate", () => {
@@ -324,16 +469,27 @@ function onExit(game, status) {
   silence(game);
   clearOverlay();
   showPaused(false);
+  showWatching(false);
   $("stop").hidden = true;
   page.exitCode = status;
-  if (status === 0 && game.scripted && page.timedemo && page.timedemos.length < timedemoRuns) {
+  if (game.refused !== null) {
+    page.state = "stopped";
+    showMessage("The recording was made on another level.",
+                `${game.refused}.\n\nPlayed here, it would not show the game that was recorded.`,
+                {again: false, anyway: true});
+  } else if (status === 0 && game.watching) {
+    page.state = "finished";
+    say(`The recording ran to its end.`);
+    showMessage("The recording has ended.", "", {shipped: false, keep: true});
+  } else if (status === 0 && game.scripted && page.timedemo && page.timedemos.length < timedemoRuns) {
     setTimeout(() => start(), 0);   // the next run, on the module compiled once and warmed up
   } else if (status === 0 && game.scripted) {
     page.state = "finished";
     say(page.timedemo ? page.timedemos.map((t) => t.line).join("; ") : `The replay ran to its end.`);
   } else if (status === 0) {
     page.state = "ended";
-    showMessage("The game has ended.", "");
+    showMessage("The game has ended.", game.recording ? "Its recording can be saved, or sent as a link." : "",
+                {keep: game.recording});
   } else {
     page.state = "stopped";
     if (game.fatal === null) {
@@ -364,6 +520,14 @@ function hooks(game) {
       if (game.timedemo) say(`Timedemo of ${game.scriptName}: ${turns} of ${page.totalTurns} turns`);
     }),
     trace: mine((line) => page.trace.push(line)),
+    // The recording made: its header, then a line a run, the last one rewritten as its run grows.
+    recorded: mine((newLine, line) => {
+      if (newLine) game.lineStart = (page.recording || "").length;
+      page.recording = (page.recording || "").slice(0, game.lineStart) + line;
+      if (newLine) showRecordingButtons();
+    }),
+    watched: mine(watched),
+    levelRefused: mine((text) => { game.refused = text; }),
     timedemoDone: (turns, ms) => {
       const fps = ms > 0 ? turns * 1000 / ms : 0;
       page.timedemo = {turns, ms, fps, line: `${turns} turns in ${Math.round(ms)} ms: ${fps.toFixed(1)} fps`};
@@ -397,7 +561,7 @@ function clearOverlay() {
 
 // The player stops a script that runs: a long timedemo, a replay.
 $("stop").addEventListener("click", () => {
-  if (!current || current.exited || !current.scripted) return;
+  if (!current || current.exited || !(current.scripted || current.watching)) return;
   stop(current);
   $("stop").hidden = true;
   page.state = "interrupted";
@@ -421,6 +585,29 @@ async function scriptToRun() {
   return {name, text, timedemo: script.timedemo};
 }
 
+// The recording to watch: {name, text}; a DataProblem when a link's is damaged.
+async function recordingToWatch() {
+  if (!watching) return null;
+  if (watching.kind === "file") return watching;
+  if (watching.kind === "site") return recordingByName(watching.name);
+  try {
+    return {name: "the link's recording", text: await linkedRecording(watching.packed)};
+  } catch (e) {
+    throw e instanceof LinkProblem ? new DataProblem(`The link's recording cannot be played: ${e.message}.`) : e;
+  }
+}
+
+// The level a recording names, when the site has it; else the one chosen.
+async function levelToWatchOn(recording) {
+  const named = levelOfRecording(recordingHeader(recording.text), (await shippedLevels()).levels || []);
+  return named ? {kind: "level", name: named} : source;
+}
+
+// The shipped level the game's folder holds, by name, for a recording's header.
+function levelName(levels) {
+  return source.kind === "level" ? source.name : source.kind === "shipped" ? levels.default || null : null;
+}
+
 function problemMessage(e) {
   page.state = "stopped";
   showMessage("The game cannot start.", e instanceof DataProblem ? e.message : String(e.message || e),
@@ -433,12 +620,20 @@ async function start() {
   if (current) stop(current);
   current = null;
   $("stop").hidden = true;
-  Object.assign(page, {state: "loading", exitCode: null, trace: [], timedemo: null, turns: 0, totalTurns: 0});
-  page.source = source.kind === "level" ? `level ${source.name}` : source.kind === "dropped" ? source.label
-    : source.kind === "link" ? "the link" : "shipped";
+  showWatching(false);
+  Object.assign(page, {state: "loading", exitCode: null, trace: [], timedemo: null, turns: 0, totalTurns: 0,
+                       watch: null});
+  const sourceName = () => (source.kind === "level" ? `level ${source.name}` : source.kind === "dropped"
+    ? source.label : source.kind === "link" ? "the link" : "shipped");
+  page.source = sourceName();
   say("");
-  let files, toRun;
+  let files, toRun, toWatch, levels;
   try {
+    toWatch = await recordingToWatch();
+    if (toWatch) {
+      source = await levelToWatchOn(toWatch);
+      page.source = sourceName();
+    }
     if (source.kind === "link") {
       const linked = await linkedLevel();
       if (run !== starts) return;
@@ -452,6 +647,7 @@ async function start() {
     }
     files = await gatherFiles(source);
     toRun = await scriptToRun();
+    levels = await shippedLevels();
   } catch (e) {
     if (run === starts) problemMessage(e);
     return;
@@ -459,15 +655,29 @@ async function start() {
   if (run !== starts) return;   // another start came meanwhile and runs instead
   say("");
   // The script under its own name, so that the game's messages name it.
-  const scriptPath = toRun ? `/scripts/${toRun.name.replace(/[^A-Za-z0-9._-]/g, "_") || "script.txt"}` : "";
+  const given = toRun || toWatch;
+  const scriptPath = given ? `/scripts/${given.name.replace(/[^A-Za-z0-9._-]/g, "_") || "script.txt"}` : "";
   const args = [];
+  const level = levelName(levels);
   if (toRun) {
     args.push("--script", scriptPath, "--ms-per-turn", msPerTurn, "--trace");
     if (toRun.timedemo) args.push("--timedemo");
+  } else if (toWatch) {
+    args.push("--watch", scriptPath, ...(force ? ["--force"] : []));
+  } else if (recordNext) {
+    args.push("--record");
+  }
+  if ((toWatch || recordNext) && !toRun) {
+    if (level) args.push("--level", level);
+    if (tracing) args.push("--trace");
   }
   const game = {module: null, out: [], err: [], fatal: null, exited: false, cancelled: false,
                 scripted: toRun !== null, timedemo: toRun !== null && toRun.timedemo,
-                scriptName: toRun ? toRun.name : ""};
+                scriptName: given ? given.name : "", watching: toWatch !== null, recording: !toRun && !toWatch && recordNext,
+                refused: null, lineStart: 0};
+  page.recording = toWatch ? toWatch.text : null;
+  showRecordingButtons();
+  if (game.recording) say("Recording this game: save it or copy its link whenever you like.");
   current = game;
   const options = {
     arguments: args,
@@ -496,13 +706,14 @@ async function start() {
       if (game.cancelled) throw new Error("another game started");
       module.FS.mkdir("/game");
       for (const [name, bytes] of files) module.FS.writeFile(`/game/${name}`, bytes);
-      if (toRun) {
+      if (given) {
         module.FS.mkdir("/scripts");
-        module.FS.writeFile(scriptPath, toRun.text);
+        module.FS.writeFile(scriptPath, given.text);
       }
       module.FS.chdir("/game");
       page.state = "running";
-      $("stop").hidden = !game.scripted;
+      $("stop").hidden = !game.scripted && !game.watching;
+      showWatching(game.watching);
     }],
   };
   game.module = options;
