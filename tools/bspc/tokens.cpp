@@ -22,7 +22,8 @@ bool isBlank(char c)
 template <typename T, typename Scan>
 bool parseWhole(std::string_view token, T* value, Scan scan)
 {
-    if (token.empty() || token.size() > longestNumber)
+    // A NUL would end the C string early: "5\0junk" would read as 5.
+    if (token.empty() || token.size() > longestNumber || token.find('\0') != std::string_view::npos)
         return false;
     const std::string text(token);
     char* end = nullptr;
@@ -37,6 +38,10 @@ bool parseWhole(std::string_view token, T* value, Scan scan)
 
 bool LineReader::next(std::string_view* line)
 {
+    // The mark some editors put before UTF-8 text is no part of the first line.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (number == 0 && rest.substr(0, byteOrderMark.size()) == byteOrderMark)
+        rest.remove_prefix(byteOrderMark.size());
     if (rest.empty())
         return false;
     const size_t end = rest.find('\n');

@@ -4,7 +4,8 @@
 #include <string>
 #include <string_view>
 
-// The lines of a text, one at a time, without their line breaks.
+// The lines of a text, one at a time, without their line breaks (nor the
+// UTF-8 byte order mark an editor may have put first).
 struct LineReader {
     std::string_view rest;
     int32_t number = 0;   // of the line last taken, from 1

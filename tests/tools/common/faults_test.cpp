@@ -101,6 +101,17 @@ void layBadNumbers()
     write("old.bsp", "old\n");
 }
 
+// Sources with a NUL inside a number, and with the byte order mark a
+// Windows editor puts first.
+void layMarkedSources()
+{
+    using namespace std::string_literals;
+    write("nul.plan", "room\n 0 0 100 0 100 100\0junk 0 100\n"s);
+    write("nul.txt", "robot\n 20 20 80\0 20\n"s);
+    write("bom.plan", "\xEF\xBB\xBFroom\n 0 0 100 0 100 100 0 100\n");
+    write("bom.txt", "\xEF\xBB\xBFrobot\n 20 20 80 20\n");
+}
+
 // The picture of a room at the plan's far corners, and a plan under a long
 // name of XML's own characters.
 void layPictures()
@@ -283,6 +294,17 @@ const Row rows[] = {
          {"$RINGS - x.dat </dev/zero", 1, "is larger than 67108864 bytes"},
      },
      "[ ! -e x.bsp ] && [ ! -e x.dat ]"},
+    {"SourcesWithANulOrAByteOrderMark",
+     layMarkedSources,
+     {
+         {"$BSPC nul.plan -o x.bsp", 1, "nul.plan:2: coordinates must be integers: \"100\" \"100?junk\""},
+         {"$RINGS nul.txt x.dat", 1, "nul.txt:2: coordinates must be integers"},
+         {"$BSPC bom.plan -o b.bsp", 0, "bom.plan: 4 walls in, 4 nodes out"},
+         {"$RINGS bom.txt b.dat", 0, "bom.txt: 1 robots"},
+     },
+     // The mark changes nothing: the same files as from the sources without it.
+     "[ ! -e x.bsp ] && [ ! -e x.dat ] && $BSPC p.plan -o p.bsp >/dev/null && cmp b.bsp p.bsp && "
+     "$RINGS r.txt r.dat >/dev/null && cmp b.dat r.dat"},
     {"NumbersThatPrintLongOrOverflow",
      layBadNumbers,
      {
