@@ -96,7 +96,9 @@ export async function waitFor(page, predicate, what, timeout = 60000, arg = null
   try {
     await page.waitForFunction(predicate, {timeout, polling: 20}, arg);
   } catch (e) {
-    throw new Error(`waiting for ${what}: ${e.message}\nstate: ${JSON.stringify(await pageState(page))}\n` +
+    // The game's page's state, where there is one (the editor's page has none).
+    const state = await pageState(page).catch((problem) => problem.message);
+    throw new Error(`waiting for ${what}: ${e.message}\nstate: ${JSON.stringify(state)}\n` +
                     `console:\n${page.logged.join("\n")}`);
   }
 }

@@ -1,7 +1,10 @@
 // The page's faults, one row a kind: scripts and timedemos named by an
 // address; a level folder with a file that cannot be read, a file too
 // large, thousands of files; a timedemo that would run for hours; the page
-// opened from a folder; the module served with the wrong type.
+// opened from a folder; the module served with the wrong type. And the
+// level editor's: big files beside a level's sources, junk in its drafts,
+// a level of empty sources, a plan out to the coordinates' bound, a level
+// too large to play through an address.
 import assert from "node:assert/strict";
 import {closeSync, copyFileSync, ftruncateSync, mkdirSync, openSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import path from "node:path";
@@ -73,6 +76,44 @@ async function refusedNaming(page, pattern) {
   await page.click("#shipped");
   await waitFor(page, () => window.skeletonPage.source === "shipped" && window.skeletonPage.frames > 3, "the shipped level");
 }
+
+// The level editor, ready with its level compiled; drafts a row leaves go with its page.
+async function openEditor(prepare = null) {
+  const page = await openPage(env, "editor.html", {width: 1400, height: 850, prepare});
+  const close = page.close.bind(page);
+  page.close = async () => {
+    await page.evaluate(() => localStorage.clear());
+    await close();
+  };
+  try {
+    await waitFor(page, () => window.skeletonEditor && window.skeletonEditor.ready, "the editor");
+  } catch (e) {
+    await page.close();
+    throw e;
+  }
+  return page;
+}
+
+async function editorSays(page) {
+  await waitFor(page, () => document.getElementById("status").textContent !== "", "the editor's word");
+  return page.$eval("#status", (s) => s.textContent);
+}
+
+// The text of one of the editor's sources, as if typed ("plan-text" or "robots-text").
+async function setSource(page, id, text) {
+  await page.evaluate((id, text) => {
+    const area = document.getElementById(id);
+    area.value = text;
+    area.dispatchEvent(new Event("input"));
+  }, id, text);
+  await waitFor(page, () => {
+    const s = window.skeletonEditor.state;
+    return s.built && s.built.version === s.version;
+  }, "the compile");
+}
+
+const editorPlan = "room\n  0 0\n  200 0\n  200 150\n  0 150\n";
+const editorRobots = "robot\n  150 100\n  150 130\n";
 
 const faults = [
   {
@@ -224,6 +265,134 @@ const faults = [
         } finally {
           await page.close();
         }
+      }
+    },
+  },
+  {
+    name: "the editor: a level folder and a zip with big files beside the sources: only level.plan and robots.txt are read",
+    async run() {
+      const folder = path.join(env.scratch, "editor-folder");
+      mkdirSync(folder);
+      writeFileSync(path.join(folder, "level.plan"), editorPlan);
+      writeFileSync(path.join(folder, "robots.txt"), editorRobots);
+      sparseFile(path.join(folder, "walkthrough.webm"), 3 * gigabyte);
+      const page = await openEditor();
+      try {
+        await noteReads(page);
+        await (await page.$("#open-folder")).uploadFile(folder);
+        assert.equal(await editorSays(page), "Opened editor-folder.");
+        assert.deepEqual((await page.evaluate(() => window.readFiles)).sort(), ["level.plan", "robots.txt"]);
+        // A zip of the sources and three megabytes of zeros beside them: only the sources are inflated.
+        const zip = await page.evaluate(async (plan, robots) => {
+          const {writeZip} = await import("./editor/zip.js");
+          const text = (t) => new TextEncoder().encode(t);
+          const zeros = Array.from({length: 3}, (_, i) => ({name: `level/shot${i}.png`, bytes: new Uint8Array(1 << 20)}));
+          const bytes = await writeZip([{name: "level/level.plan", bytes: text(plan)}, ...zeros,
+                                        {name: "level/robots.txt", bytes: text(robots)}]);
+          return btoa(String.fromCharCode(...bytes));
+        }, editorPlan.replace("200 150", "210 150"), editorRobots);
+        writeFileSync(path.join(env.scratch, "editor-level.zip"), Buffer.from(zip, "base64"));
+        await page.evaluate(() => {
+          document.getElementById("status").textContent = "";
+          window.inflated = 0;
+          const Inflate = DecompressionStream;
+          window.DecompressionStream = class extends Inflate {
+            constructor(...args) {
+              super(...args);
+              window.inflated += 1;
+            }
+          };
+        });
+        await (await page.$("#open-files")).uploadFile(path.join(env.scratch, "editor-level.zip"));
+        assert.equal(await editorSays(page), "Opened level.");
+        assert.equal(await page.evaluate(() => window.skeletonEditor.state.plan), editorPlan.replace("200 150", "210 150"));
+        assert.equal(await page.evaluate(() => window.inflated), 2);
+      } finally {
+        await page.close();
+      }
+    },
+  },
+  {
+    name: "the editor: junk in its drafts and a level called __proto__: the list, New and the draft across a reload work",
+    async run() {
+      const junk = JSON.stringify({junk: null, broken: {plan: 5}, old: {plan: editorPlan, robots: editorRobots, saved: 1}});
+      const page = await openEditor((p) => p.evaluateOnNewDocument((drafts) => {
+        if (sessionStorage.getItem("seeded")) return;
+        sessionStorage.setItem("seeded", "1");
+        localStorage.setItem("skeleton-editor-drafts", drafts);
+        localStorage.setItem("skeleton-editor-current", "junk");
+      }, junk));
+      try {
+        await waitFor(page, () => document.querySelector("#open-level option[value='example:intro']"), "the list");
+        const drafts = await page.$$eval("#open-level option[value^='draft:']", (options) => options.map((o) => o.value));
+        assert.deepEqual(drafts, ["draft:old"]);
+        await page.click("#new");
+        assert.equal(await page.$eval("#name", (n) => n.value), "mylevel");
+        await page.evaluate(() => {
+          const name = document.getElementById("name");
+          name.value = "__proto__";
+          name.dispatchEvent(new Event("change"));
+        });
+        await setSource(page, "plan-text", editorPlan);
+        await page.waitForFunction(() => JSON.parse(localStorage.getItem("skeleton-editor-drafts")).__proto__?.plan?.length);
+        await page.reload({waitUntil: "load"});
+        await waitFor(page, () => window.skeletonEditor && window.skeletonEditor.ready, "the editor again");
+        assert.deepEqual(await page.evaluate(() => [window.skeletonEditor.state.name, window.skeletonEditor.state.plan]),
+                         ["__proto__", editorPlan]);
+        assert.deepEqual(page.logged.filter((l) => l.startsWith("page error")), []);
+      } finally {
+        await page.close();
+      }
+    },
+  },
+  {
+    name: "the editor: a level whose two sources are empty, opened from its draft: the compilers' messages",
+    async run() {
+      const page = await openEditor((p) => p.evaluateOnNewDocument(() => {
+        localStorage.setItem("skeleton-editor-drafts", JSON.stringify({empty: {plan: "", robots: "", saved: 1}}));
+        localStorage.setItem("skeleton-editor-current", "empty");
+      }));
+      try {
+        assert.equal(await page.$eval("#plan-message", (m) => m.textContent), "level.plan:1: the plan has no walls");
+        assert.equal(await page.$eval("#robots-message", (m) => m.textContent), "robots.txt:1: no robots");
+      } finally {
+        await page.close();
+      }
+    },
+  },
+  {
+    name: "the editor: a room out to the coordinates' bound of 100000000: Fit shows all of it",
+    async run() {
+      const page = await openEditor();
+      try {
+        const far = 100000000;
+        await setSource(page, "plan-text", `room\n  ${-far} ${-far}\n  ${far} ${-far}\n  ${far} ${far}\n  ${-far} ${far}\n`);
+        await page.click("#fit");
+        const shown = await page.evaluate((far) => {
+          const box = document.getElementById("plan").getBoundingClientRect();
+          return [[-far, -far], [far, far]].map(([x, y]) => window.skeletonEditor.toClient(x, y))
+            .every((c) => c.x >= box.left && c.x <= box.right && c.y >= box.top && c.y <= box.bottom);
+        }, far);
+        assert.ok(shown, "both corners on the plan");
+      } finally {
+        await page.close();
+      }
+    },
+  },
+  {
+    name: "the editor: Play of a level larger than an address carries: it says why, and no game opens",
+    async run() {
+      const page = await openEditor();
+      try {
+        await setSource(page, "plan-text", `${editorPlan}# ${"x".repeat(4200000)}\n`);
+        await setSource(page, "robots-text", editorRobots);
+        await page.evaluate(() => { document.getElementById("status").textContent = ""; });
+        await page.click("#play");
+        assert.match(await editorSays(page),
+                     /^Cannot play it here: the level's sources take \d+ bytes, more than the 4194304 a link carries/);
+        assert.equal(await page.$eval("#game", (g) => g.hidden), true);
+      } finally {
+        await page.close();
       }
     },
   },
