@@ -4,7 +4,7 @@
 // opened from a folder; the module served with the wrong type. And the
 // level editor's: big files beside a level's sources, junk in its drafts,
 // a level of empty sources, a plan out to the coordinates' bound, a level
-// too large to play through an address.
+// too large to play through an address, a shape's last point deleted.
 import assert from "node:assert/strict";
 import {closeSync, copyFileSync, ftruncateSync, mkdirSync, openSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import path from "node:path";
@@ -391,6 +391,23 @@ const faults = [
         assert.match(await editorSays(page),
                      /^Cannot play it here: the level's sources take \d+ bytes, more than the 4194304 a link carries/);
         assert.equal(await page.$eval("#game", (g) => g.hidden), true);
+      } finally {
+        await page.close();
+      }
+    },
+  },
+  {
+    name: "the editor: a robot's only point clicked and deleted: the robot goes with it, not its keyword alone",
+    async run() {
+      const page = await openEditor();
+      try {
+        await setSource(page, "plan-text", editorPlan);
+        await setSource(page, "robots-text", "robot\n  150 100\n");
+        await page.click("#fit");
+        const at = await page.evaluate(() => window.skeletonEditor.toClient(150, 100));
+        await page.mouse.click(at.x, at.y);
+        await page.keyboard.press("Delete");
+        await waitFor(page, () => window.skeletonEditor.state.robots === "", "the robot gone");
       } finally {
         await page.close();
       }
