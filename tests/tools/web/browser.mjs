@@ -64,17 +64,17 @@ export async function startSite() {
   };
 }
 
-// A new page at this size (CSS pixels, scale factor 1), with what the page
+// A new page at this size (CSS pixels, `scale` device pixels each), with what the page
 // logs kept for the test's messages. The offline worker stays out of the
 // way (each test serves files of its own) unless `worker` asks for it;
 // prepare(page) runs before the page loads.
-export async function openPage(env, query = "", {width = 1000, height = 700, worker = false, device = null,
+export async function openPage(env, query = "", {width = 1000, height = 700, scale = 1, worker = false, device = null,
                                                  prepare = null, url = env.url} = {}) {
   const page = await env.browser.newPage();
   if (prepare) await prepare(page);
   await page.setBypassServiceWorker(!worker);
   if (device) await page.emulate(device);
-  else await page.setViewport({width, height, deviceScaleFactor: 1});
+  else await page.setViewport({width, height, deviceScaleFactor: scale});
   page.logged = [];
   page.on("console", (m) => page.logged.push(m.text()));
   page.on("pageerror", (e) => page.logged.push(`page error: ${e.message}`));

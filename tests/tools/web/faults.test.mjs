@@ -1,10 +1,11 @@
-// The page's faults, one row a kind: scripts and timedemos named by an
-// address; a level folder with a file that cannot be read, a file too
-// large, thousands of files; a timedemo that would run for hours; the page
-// opened from a folder; the module served with the wrong type. And the
-// level editor's: big files beside a level's sources, junk in its drafts,
-// a level of empty sources, a plan out to the coordinates' bound, a level
-// too large to play through an address, a shape's last point deleted.
+// The page's faults, one row a kind: scripts, timedemos and levels named by
+// an address or a path; a level folder with a file that cannot be read, a
+// file too large, thousands of files; a timedemo that would run for hours;
+// a script the game cannot pace; the page opened from a folder; the module
+// served with the wrong type. And the level editor's: big files beside a
+// level's sources, junk in its drafts, a level of empty sources, a plan out
+// to the coordinates' bound, a level too large to play through an address,
+// a shape's last point deleted.
 import assert from "node:assert/strict";
 import {closeSync, copyFileSync, ftruncateSync, mkdirSync, openSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import path from "node:path";
@@ -117,18 +118,29 @@ const editorRobots = "robot\n  150 100\n  150 130\n";
 
 const faults = [
   {
-    name: "?script= and ?timedemo= with an address, same-site or not: refused by name, nothing fetched",
+    name: "?script=, ?timedemo= and ?level= with an address or a path, same-site or not: refused by name, " +
+          "nothing fetched, the shipped level offered",
     async run() {
       writeFileSync(path.join(env.scratch, "secret.txt"), "1 up\n");
-      for (const query of ["?script=t/secret.txt", "?script=/t/secret.txt", "?script=../t/secret.txt",
-                           "?timedemo=t%2Fsecret.txt", `?script=${env.url}t/secret.txt`, "?timedemo=//127.0.0.1/x"]) {
+      const script = /There is no replay script called/, level = /There is no shipped level called/;
+      for (const [query, said] of [
+        ["?script=t/secret.txt", script], ["?script=/t/secret.txt", script], ["?script=../t/secret.txt", script],
+        ["?timedemo=t%2Fsecret.txt", script], [`?script=${env.url}t/secret.txt`, script],
+        ["?timedemo=//127.0.0.1/x", script], ["?script=%2e%2e%2ft%2fsecret.txt", script],
+        ["?script=..%5ct%5csecret.txt", script], ["?script=javascript:alert(1)", script], ["?script=w%C3%A4lk", script],
+        ["?timedemo=index.json", script], [`?script=${"a".repeat(5000)}`, script], ["?level=..%2Ft", level],
+        ["?level=intro%2F..%2F..%2Ft", level], ["?level=index.json", level], [`?level=${"%C3%A4".repeat(2000)}`, level],
+      ]) {
         const asked = [];
         const page = await openPage(env, query, {prepare: (p) => p.on("request", (r) => asked.push(r.url()))});
         try {
           await waitFor(page, () => window.skeletonPage.state === "stopped", `the message for ${query}`);
-          assert.match(await page.evaluate(() => window.skeletonPage.message), /There is no replay script called/, query);
-          assert.deepEqual(asked.map((u) => new URL(u).pathname).filter((p) => p.includes("secret") || p === "/x"), [],
-                           query);
+          const message = await page.evaluate(() => window.skeletonPage.message);
+          assert.match(message, said, query);
+          assert.ok(message.length < 300, `a short message for ${query.slice(0, 40)}: ${message.length} characters`);
+          assert.deepEqual(asked.map((u) => new URL(u).pathname)
+            .filter((p) => p.includes("secret") || p === "/x" || p.startsWith("/t/")), [], query);
+          assert.equal(await page.$eval("#shipped", (b) => b.hidden), false, `a way out of ${query.slice(0, 40)}`);
         } finally {
           await page.close();
         }
@@ -232,6 +244,26 @@ const faults = [
     },
   },
   {
+    name: "a script the game cannot pace (?ms-per-turn= not whole milliseconds, a clock past 2^31 ms): refused with a message",
+    async run() {
+      env.addScript("long", "100000 up\n");
+      for (const [query, said] of [
+        ["?script=walk&ms-per-turn=abc", /\?ms-per-turn= takes whole milliseconds from 0 to 100000, not "abc"/],
+        ["?script=walk&ms-per-turn=1e9", /\?ms-per-turn= takes whole milliseconds/],
+        ["?script=long&ms-per-turn=100000", /long\.txt: the game's clock would pass 2147483647 ms/],
+      ]) {
+        const page = await openPage(env, query);
+        try {
+          await waitFor(page, () => window.skeletonPage.state === "stopped", `the message for ${query}`);
+          assert.match(await page.evaluate(() => window.skeletonPage.message), said, query);
+          assert.equal(await page.$eval("#shipped", (b) => b.hidden), false, `a way out of ${query}`);
+        } finally {
+          await page.close();
+        }
+      }
+    },
+  },
+  {
     name: "the page opened from a folder: it says it needs a web server, with the one-line command",
     async run() {
       const page = await openPage(env, "", {url: `file://${site}/index.html`});
@@ -248,7 +280,7 @@ const faults = [
   {
     name: "the module served with its type or another: downloaded once either way",
     async run() {
-      for (const type of ["application/wasm", "application/octet-stream", "text/plain"]) {
+      for (const type of ["application/wasm", "application/octet-stream", "text/plain", "application/wasm; charset=utf-8"]) {
         let fetched = 0;
         const prepare = async (p) => {
           await p.setRequestInterception(true);
