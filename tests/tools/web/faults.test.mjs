@@ -4,7 +4,8 @@
 // a script the game cannot pace; the page opened from a folder; the module
 // served with the wrong type. And the level editor's: big files beside a
 // level's sources, junk in its drafts, a level of empty sources, a plan out
-// to the coordinates' bound, a level too large to play through an address.
+// to the coordinates' bound, a level too large to play through an address,
+// a shape's last point deleted.
 import assert from "node:assert/strict";
 import {closeSync, copyFileSync, ftruncateSync, mkdirSync, openSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import path from "node:path";
@@ -92,6 +93,16 @@ async function openEditor(prepare = null) {
     throw e;
   }
   return page;
+}
+
+// A row's checks on the editor's page, closed whatever they find.
+async function onEditor(check, prepare = null) {
+  const page = await openEditor(prepare);
+  try {
+    await check(page);
+  } finally {
+    await page.close();
+  }
 }
 
 async function editorSays(page) {
@@ -307,8 +318,7 @@ const faults = [
       writeFileSync(path.join(folder, "level.plan"), editorPlan);
       writeFileSync(path.join(folder, "robots.txt"), editorRobots);
       sparseFile(path.join(folder, "walkthrough.webm"), 3 * gigabyte);
-      const page = await openEditor();
-      try {
+      await onEditor(async (page) => {
         await noteReads(page);
         await (await page.$("#open-folder")).uploadFile(folder);
         assert.equal(await editorSays(page), "Opened editor-folder.");
@@ -338,22 +348,14 @@ const faults = [
         assert.equal(await editorSays(page), "Opened level.");
         assert.equal(await page.evaluate(() => window.skeletonEditor.state.plan), editorPlan.replace("200 150", "210 150"));
         assert.equal(await page.evaluate(() => window.inflated), 2);
-      } finally {
-        await page.close();
-      }
+      });
     },
   },
   {
     name: "the editor: junk in its drafts and a level called __proto__: the list, New and the draft across a reload work",
     async run() {
       const junk = JSON.stringify({junk: null, broken: {plan: 5}, old: {plan: editorPlan, robots: editorRobots, saved: 1}});
-      const page = await openEditor((p) => p.evaluateOnNewDocument((drafts) => {
-        if (sessionStorage.getItem("seeded")) return;
-        sessionStorage.setItem("seeded", "1");
-        localStorage.setItem("skeleton-editor-drafts", drafts);
-        localStorage.setItem("skeleton-editor-current", "junk");
-      }, junk));
-      try {
+      await onEditor(async (page) => {
         await waitFor(page, () => document.querySelector("#open-level option[value='example:intro']"), "the list");
         const drafts = await page.$$eval("#open-level option[value^='draft:']", (options) => options.map((o) => o.value));
         assert.deepEqual(drafts, ["draft:old"]);
@@ -371,61 +373,61 @@ const faults = [
         assert.deepEqual(await page.evaluate(() => [window.skeletonEditor.state.name, window.skeletonEditor.state.plan]),
                          ["__proto__", editorPlan]);
         assert.deepEqual(page.logged.filter((l) => l.startsWith("page error")), []);
-      } finally {
-        await page.close();
-      }
+      }, (p) => p.evaluateOnNewDocument((drafts) => {
+        if (sessionStorage.getItem("seeded")) return;
+        sessionStorage.setItem("seeded", "1");
+        localStorage.setItem("skeleton-editor-drafts", drafts);
+        localStorage.setItem("skeleton-editor-current", "junk");
+      }, junk));
     },
   },
   {
     name: "the editor: a level whose two sources are empty, opened from its draft: the compilers' messages",
-    async run() {
-      const page = await openEditor((p) => p.evaluateOnNewDocument(() => {
-        localStorage.setItem("skeleton-editor-drafts", JSON.stringify({empty: {plan: "", robots: "", saved: 1}}));
-        localStorage.setItem("skeleton-editor-current", "empty");
-      }));
-      try {
-        assert.equal(await page.$eval("#plan-message", (m) => m.textContent), "level.plan:1: the plan has no walls");
-        assert.equal(await page.$eval("#robots-message", (m) => m.textContent), "robots.txt:1: no robots");
-      } finally {
-        await page.close();
-      }
-    },
+    run: () => onEditor(async (page) => {
+      assert.equal(await page.$eval("#plan-message", (m) => m.textContent), "level.plan:1: the plan has no walls");
+      assert.equal(await page.$eval("#robots-message", (m) => m.textContent), "robots.txt:1: no robots");
+    }, (p) => p.evaluateOnNewDocument(() => {
+      localStorage.setItem("skeleton-editor-drafts", JSON.stringify({empty: {plan: "", robots: "", saved: 1}}));
+      localStorage.setItem("skeleton-editor-current", "empty");
+    })),
   },
   {
     name: "the editor: a room out to the coordinates' bound of 100000000: Fit shows all of it",
-    async run() {
-      const page = await openEditor();
-      try {
-        const far = 100000000;
-        await setSource(page, "plan-text", `room\n  ${-far} ${-far}\n  ${far} ${-far}\n  ${far} ${far}\n  ${-far} ${far}\n`);
-        await page.click("#fit");
-        const shown = await page.evaluate((far) => {
-          const box = document.getElementById("plan").getBoundingClientRect();
-          return [[-far, -far], [far, far]].map(([x, y]) => window.skeletonEditor.toClient(x, y))
-            .every((c) => c.x >= box.left && c.x <= box.right && c.y >= box.top && c.y <= box.bottom);
-        }, far);
-        assert.ok(shown, "both corners on the plan");
-      } finally {
-        await page.close();
-      }
-    },
+    run: () => onEditor(async (page) => {
+      const far = 100000000;
+      await setSource(page, "plan-text", `room\n  ${-far} ${-far}\n  ${far} ${-far}\n  ${far} ${far}\n  ${-far} ${far}\n`);
+      await page.click("#fit");
+      const shown = await page.evaluate((far) => {
+        const box = document.getElementById("plan").getBoundingClientRect();
+        return [[-far, -far], [far, far]].map(([x, y]) => window.skeletonEditor.toClient(x, y))
+          .every((c) => c.x >= box.left && c.x <= box.right && c.y >= box.top && c.y <= box.bottom);
+      }, far);
+      assert.ok(shown, "both corners on the plan");
+    }),
   },
   {
     name: "the editor: Play of a level larger than an address carries: it says why, and no game opens",
-    async run() {
-      const page = await openEditor();
-      try {
-        await setSource(page, "plan-text", `${editorPlan}# ${"x".repeat(4200000)}\n`);
-        await setSource(page, "robots-text", editorRobots);
-        await page.evaluate(() => { document.getElementById("status").textContent = ""; });
-        await page.click("#play");
-        assert.match(await editorSays(page),
-                     /^Cannot play it here: the level's sources take \d+ bytes, more than the 4194304 a link carries/);
-        assert.equal(await page.$eval("#game", (g) => g.hidden), true);
-      } finally {
-        await page.close();
-      }
-    },
+    run: () => onEditor(async (page) => {
+      await setSource(page, "plan-text", `${editorPlan}# ${"x".repeat(4200000)}\n`);
+      await setSource(page, "robots-text", editorRobots);
+      await page.evaluate(() => { document.getElementById("status").textContent = ""; });
+      await page.click("#play");
+      assert.match(await editorSays(page),
+                   /^Cannot play it here: the level's sources take \d+ bytes, more than the 4194304 a link carries/);
+      assert.equal(await page.$eval("#game", (g) => g.hidden), true);
+    }),
+  },
+  {
+    name: "the editor: a robot's only point clicked and deleted: the robot goes with it, not its keyword alone",
+    run: () => onEditor(async (page) => {
+      await setSource(page, "plan-text", editorPlan);
+      await setSource(page, "robots-text", "robot\n  150 100\n");
+      await page.click("#fit");
+      const at = await page.evaluate(() => window.skeletonEditor.toClient(150, 100));
+      await page.mouse.click(at.x, at.y);
+      await page.keyboard.press("Delete");
+      await waitFor(page, () => window.skeletonEditor.state.robots === "", "the robot gone");
+    }),
   },
 ];
 
