@@ -179,6 +179,7 @@ struct PlayerPath {
     static constexpr int32_t capacity = 64;
     const BspNode* nodes[capacity];
     bool front[capacity];
+    Way ways[capacity + 1];   // ways[i]: the way from the root to nodes[i]; ways[length] past the last
     int32_t length = 0;
     const BspNode* beyond = nullptr;   // where the path goes on past its capacity, or null
 };
@@ -187,10 +188,12 @@ void findPlayerPath(PlayerPath& path)
 {
     const BspNode* node = gameState.bspRoot;
     path.length = 0;
+    path.ways[0] = Way{};
     while (node != nullptr && path.length < PlayerPath::capacity) {
         const bool front = inFront(*node, player.x, player.y);
         path.nodes[path.length] = node;
         path.front[path.length] = front;
+        path.ways[path.length + 1] = path.ways[path.length].child(front);
         ++path.length;
         node = front ? node->front : node->back;
     }
@@ -202,14 +205,14 @@ void findPlayerPath(PlayerPath& path)
 // way to the wall that hides the robot, if one does.
 int32_t sightAlongPath(const PlayerPath& path, Point2 target, Point2 direction, Way* blocker)
 {
-    Way way;
     for (int32_t i = 0; i < path.length; ++i) {
         const BspNode* node = path.nodes[i];
         if (inFront(*node, target.x, target.y) != path.front[i])
-            return walkTree<true>(node, way, target, direction, blocker);
-        way = way.child(path.front[i]);
+            return walkTree<true>(node, path.ways[i], target, direction, blocker);
     }
-    return path.beyond == nullptr ? 1 : walkTree<true>(path.beyond, way, target, direction, blocker);
+    return path.beyond == nullptr
+               ? 1
+               : walkTree<true>(path.beyond, path.ways[path.length], target, direction, blocker);
 }
 
 // Whether the way leads, as the walk from the root goes, to a wall that
