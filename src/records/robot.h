@@ -77,6 +77,7 @@ struct alignas(64) Robot final : Drawable {
     Robot* nextOwned = nullptr;              // every robot of the world, destroyed ones too, for release
     RobotCorners* ownCorners = nullptr;      // the corners of a robot made on its own
     RobotBlock* block = nullptr;             // the block holding this robot, if one does
+    bool projectedStacked = false;           // its last columns went by stacked rings (projectRobotColumns)
 
     Robot();                                     // a robot with corner blocks of its own (world/robots.cpp)
     explicit Robot(const RobotStores& stores);   // one whose blocks lie elsewhere

@@ -128,19 +128,38 @@ struct RobotTarget {
     intptr_t step;
 };
 
-void paintRows(const RobotTarget& out, int32_t x, int32_t top, int32_t bottom, uint8_t colour)
+// Most runs a robot paints here are a few rows long, the rims of a robot
+// peeping out round later ones: the odd rows go first by one jump, the
+// rest four at a time.
+[[gnu::always_inline]] inline void paintRows(const RobotTarget& out, int32_t x, int32_t top, int32_t bottom,
+                                             uint8_t colour)
 {
+    const int32_t rows = bottom - top + 1;
+    if (rows <= 0) {
+        return;
+    }
     const intptr_t pitch = out.pitch;
     uint8_t* p = out.pixels + top * pitch + static_cast<intptr_t>(x) * out.step;
-    int32_t y = top;
-    for (; y + 4 <= bottom + 1; y += 4, p += 4 * pitch) {
+    const int32_t odd = rows & 3;
+    switch (odd) {
+    case 3:
+        p[2 * pitch] = colour;
+        [[fallthrough]];
+    case 2:
+        p[pitch] = colour;
+        [[fallthrough]];
+    case 1:
+        p[0] = colour;
+        break;
+    default:
+        break;
+    }
+    p += odd * pitch;
+    for (int32_t left = rows - odd; left > 0; left -= 4, p += 4 * pitch) {
         p[0] = colour;
         p[pitch] = colour;
         p[2 * pitch] = colour;
         p[3 * pitch] = colour;
-    }
-    for (; y <= bottom; ++y, p += pitch) {
-        *p = colour;
     }
 }
 

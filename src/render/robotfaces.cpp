@@ -416,7 +416,8 @@ void projectRobotColumns(Robot* robot)
 {
     const double focal = focalLength();
     const int32_t count = cornerCount(robot);
-    if (projectsStacked(robot, count)) {
+    robot->projectedStacked = projectsStacked(robot, count);
+    if (robot->projectedStacked) {
         columnsStacked(robot, focal);
     } else {
         columnsOneByOne(robot, count, focal);
@@ -424,9 +425,11 @@ void projectRobotColumns(Robot* robot)
 
     // The smallest and largest column; a column that is not smaller than the
     // first is compared with the last, as nothing smaller can be larger.
+    // Stacked rings share their columns: the upper ring has them all.
+    const int32_t distinct = robot->projectedStacked ? 8 : count;
     int32_t first = robot->screenVertices[0].x;
     int32_t last = first;
-    for (int32_t i = 1; i < count; ++i) {
+    for (int32_t i = 1; i < distinct; ++i) {
         const int32_t column = robot->screenVertices[i].x;
         first = std::min(first, column);
         last = std::max(last, column);
@@ -439,7 +442,7 @@ void projectRobotRows(Robot* robot)
 {
     const double focal = focalLength();
     const int32_t count = cornerCount(robot);
-    if (projectsStacked(robot, count)) {
+    if (robot->projectedStacked) {
         rowsStacked(robot, focal);
     } else {
         rowsOneByOne(robot, count, focal);

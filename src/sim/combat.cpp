@@ -215,29 +215,48 @@ int32_t sightAlongPath(const PlayerPath& path, Point2 target, Point2 direction, 
                : walkTree<true>(path.beyond, path.ways[path.length], target, direction, blocker);
 }
 
+// What one node on a way down the tree tells: the robot is hidden there, the
+// way proves nothing, or it goes on to the next node.
+enum class WayStep { hidden, unproven, onward };
+
+// The node at the given level of the way, with the player's side of its line.
+WayStep stepOnTheWay(const BspNode*& node, bool playerFront, int32_t level, Way way, Point2 target,
+                     Point2 direction)
+{
+    const bool targetFront = inFront(*node, target.x, target.y);
+    // A node the walk reaches whose line lies between robot and player,
+    // and whose wall crosses the sight line: hidden.
+    if (playerFront != targetFront && crossesWall(*node, target, direction))
+        return WayStep::hidden;
+    if (level == way.length)
+        return WayStep::unproven;
+    const bool front = (way.bits >> level & 1) != 0;
+    // On one side of a line the walk goes to that half only.
+    if (playerFront == targetFront && front != playerFront)
+        return WayStep::unproven;
+    node = front ? node->front : node->back;
+    return WayStep::onward;
+}
+
 // Whether the way leads, as the walk from the root goes, to a wall that
 // crosses the segment: then the robot is hidden. Every node on the way is
 // taken from the tree as it is now: a way that no longer fits it proves
-// nothing. The player's side of a node on its own path is known already.
+// nothing. The player's side of a node on its own path is known already;
+// once off that path, the way never comes back to it.
 bool hiddenOnTheWay(const PlayerPath& path, Way way, Point2 target, Point2 direction)
 {
     const BspNode* node = gameState.bspRoot;
-    bool onPlayerPath = true;
-    for (int32_t level = 0; node != nullptr; ++level) {
-        onPlayerPath = onPlayerPath && level < path.length && path.nodes[level] == node;
-        const bool playerFront = onPlayerPath ? path.front[level] : inFront(*node, player.x, player.y);
-        const bool targetFront = inFront(*node, target.x, target.y);
-        // A node the walk reaches whose line lies between robot and player,
-        // and whose wall crosses the sight line: hidden.
-        if (playerFront != targetFront && crossesWall(*node, target, direction))
-            return true;
-        if (level == way.length)
-            return false;
-        const bool front = (way.bits >> level & 1) != 0;
-        // On one side of a line the walk goes to that half only.
-        if (playerFront == targetFront && front != playerFront)
-            return false;
-        node = front ? node->front : node->back;
+    int32_t level = 0;
+    for (; node != nullptr && level < path.length && path.nodes[level] == node; ++level) {
+        const WayStep step = stepOnTheWay(node, path.front[level], level, way, target, direction);
+        if (step != WayStep::onward)
+            return step == WayStep::hidden;
+    }
+    for (; node != nullptr; ++level) {
+        const WayStep step =
+            stepOnTheWay(node, inFront(*node, player.x, player.y), level, way, target, direction);
+        if (step != WayStep::onward)
+            return step == WayStep::hidden;
     }
     return false;
 }
