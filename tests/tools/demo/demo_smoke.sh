@@ -8,7 +8,8 @@
 # fps and frame), plays back in a window to the same trace (the viewer's
 # Alt+Enter changing nothing) and ends by itself; the picture is a 640x480
 # palette PNG in ~/Pictures/skeleton/. Then F12 in the game itself, into the
-# folder user-dirs.dirs names, and into a folder that cannot be made.
+# folder user-dirs.dirs names, and into a folder that cannot be made. A
+# refused recording's box, when no terminal sees the error stream.
 #
 # Usage: demo_smoke.sh DEMO GAME REPLAY DATA    Exit code 77: skipped.
 set -u
@@ -24,7 +25,7 @@ fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f")
 # beginWindowTest, startXvfb, findWindow and startOpenbox
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 
-beginWindowTest Xvfb xdotool xprop
+beginWindowTest Xvfb xdotool xprop xwininfo script
 startXvfb 1600x1200 "$tmp/xvfb.out" || fail "Xvfb did not start"
 withWm=0
 if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
@@ -144,6 +145,36 @@ while read -r turn; do
         fail "turn $turn after a jump is not the live game's"
 done <<<"$shown"
 say "viewer's keys: $(wc -l <<<"$shown") of $turns turns shown, each the live game's"
+
+# --- A refusal nobody would see on the error stream, in a box -------------------------------
+# Opened from a file manager, the program's error stream goes to a log: a
+# recording of another level is refused in a box too, with the same text,
+# and Enter closes it. Started from a terminal, the stream alone says it.
+printf '# level intro\n# sha256 test.bsp %064d\n10 up\n' 0 >"$tmp/other.skrec"
+(cd / && exec "$demo" --play "$tmp/other.skrec" --data "$data") >"$tmp/refused.out" 2>"$tmp/refused.log" &
+refused=$!
+pids+=($refused)
+# xdotool cannot match the UTF-8 titles SDL gives its boxes; xwininfo can.
+refusalBox() { xwininfo -root -tree 2>/dev/null | awk '/ "The recording cannot be played": / {print $1; exit}'; }
+waitFor '[ -n "$(refusalBox)" ]' || fail "no box for the refused recording: $(cat "$tmp/refused.log")"
+box=$(refusalBox)
+for _ in $(seq 50); do
+    kill -0 $refused 2>/dev/null || break
+    xdotool windowfocus $box 2>/dev/null
+    xdotool key Return 2>/dev/null
+    sleep 0.1
+done
+kill -0 $refused 2>/dev/null && fail "Enter did not close the refusal's box"
+wait $refused
+code=$?
+[ $code = 64 ] || fail "the refused recording ended with code $code"
+grep -q "^skeleton-demo: $tmp/other.skrec was recorded on intro" "$tmp/refused.log" ||
+    fail "the refusal is not on the error stream: $(cat "$tmp/refused.log")"
+timeout 10 script -qec "cd / && '$demo' --play '$tmp/other.skrec' --data '$data'" /dev/null >"$tmp/terminal.log"
+code=$?
+[ $code = 64 ] || fail "refused on a terminal with code $code (124: it waited on a box)"
+grep -q "was recorded on intro" "$tmp/terminal.log" || fail "the terminal was not told: $(cat "$tmp/terminal.log")"
+say "a refused recording: a box with its text when no terminal sees the error stream, closed by Enter, code 64"
 
 # --- F12 in the game, into the folder user-dirs.dirs names -----------------------------------
 mkdir -p "$HOME/.config"
