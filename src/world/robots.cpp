@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 #include "platform/datafile.h"
 #include "platform/exit.h"
@@ -96,22 +98,109 @@ Waypoint* readRing(IntReader* reader, const char* fileName, std::string* error)
 
 }   // namespace
 
-Robot::Robot()
-    : modelVertices(modelStore),
-      viewVertices(viewStore),
-      worldVertices(worldStore),
-      screenVertices(screenStore)
+namespace {
+
+void fillModel(Point3* model)
 {
     for (int32_t k = 0; k < 8; ++k) {
-        modelVertices[k] = {octagon[k].x, octagon[k].y, upperRingZ};
-        modelVertices[k + 8] = {octagon[k].x, octagon[k].y, lowerRingZ};
+        model[k] = {octagon[k].x, octagon[k].y, upperRingZ};
+        model[k + 8] = {octagon[k].x, octagon[k].y, lowerRingZ};
     }
 }
+
+}   // namespace
+
+Robot::Robot() : ownCorners(new RobotCorners)
+{
+    modelVertices = ownCorners->model;
+    worldVertices = ownCorners->world;
+    viewVertices = ownCorners->view;
+    screenVertices = ownCorners->screen;
+    fillModel(modelVertices);
+}
+
+Robot::Robot(const RobotStores& stores)
+    : worldVertices(stores.world),
+      modelVertices(stores.model),
+      viewVertices(stores.view),
+      screenVertices(stores.screen),
+      block(stores.block)
+{}
 
 Robot::~Robot()
 {
     delete[] ring;
+    delete ownCorners;
 }
+
+// The robots of one file and their corner blocks in one allocation: the
+// records side by side in list order, so that the frame's walks over the
+// list go through memory in one direction, then the world corners, which
+// the patrol writes every frame, then the view and screen corners, which
+// only robots in view need.
+struct RobotBlock {
+    int32_t capacity = 0;
+    int32_t made = 0;   // robots constructed, released as the last one goes
+    Robot* robots = nullptr;
+    Point2* world = nullptr;
+    Point2* view = nullptr;
+    ScreenPoint* screen = nullptr;
+};
+
+namespace {
+
+constexpr std::align_val_t blockAlignment{64};
+
+RobotBlock* makeRobotBlock(int32_t count)
+{
+    const size_t n = static_cast<size_t>(count);
+    const size_t robotBytes = n * sizeof(Robot);
+    const size_t worldBytes = n * robotCorners * sizeof(Point2);
+    const size_t screenBytes = n * robotCorners * sizeof(ScreenPoint);
+    auto* bytes = static_cast<unsigned char*>(
+        ::operator new(robotBytes + 2 * worldBytes + screenBytes, blockAlignment));
+    RobotBlock* block = new RobotBlock;
+    block->capacity = count;
+    block->robots = reinterpret_cast<Robot*>(bytes);
+    block->world = reinterpret_cast<Point2*>(bytes + robotBytes);
+    block->view = reinterpret_cast<Point2*>(bytes + robotBytes + worldBytes);
+    block->screen = reinterpret_cast<ScreenPoint*>(bytes + robotBytes + 2 * worldBytes);
+    std::uninitialized_value_construct_n(block->world, n * robotCorners);
+    std::uninitialized_value_construct_n(block->view, n * robotCorners);
+    std::uninitialized_value_construct_n(block->screen, n * robotCorners);
+    return block;
+}
+
+// Robot number i of the file: the list runs from the last robot of the
+// file to the first, so the last one takes the block's first place.
+Robot* makeBlockRobot(RobotBlock* block, int32_t i)
+{
+    const size_t slot = static_cast<size_t>(block->capacity - 1 - i);
+    const RobotStores stores = {fileModel, block->world + slot * robotCorners,
+                                block->view + slot * robotCorners, block->screen + slot * robotCorners,
+                                block};
+    Robot* robot = new (block->robots + slot) Robot(stores);
+    block->made += 1;
+    return robot;
+}
+
+void releaseEmptyBlock(RobotBlock* block)
+{
+    ::operator delete(static_cast<void*>(block->robots), blockAlignment);
+    delete block;
+}
+
+void releaseBlockRobot(Robot* robot)
+{
+    RobotBlock* block = robot->block;
+    robot->~Robot();
+    block->made -= 1;
+    if (block->made == 0) {
+        releaseEmptyBlock(block);
+    }
+}
+
+}   // namespace
 
 void fillShapeTables()
 {
@@ -143,16 +232,23 @@ bool readRobotStream(std::FILE* file, const char* fileName, RobotSet* robots, st
         return false;
     }
     // A count of 0 means no robot at all: nothing more is read.
+    if (count == 0) {
+        return true;
+    }
+    fillModel(fileModel);
+    RobotBlock* block = makeRobotBlock(count);
     for (int32_t i = 0; i < count; ++i) {
         Waypoint* ring = readRing(&reader, fileName, error);
         if (ring == nullptr) {
-            freeRobots(robots->owned);
+            if (robots->owned != nullptr) {
+                freeRobots(robots->owned);
+            } else {
+                releaseEmptyBlock(block);
+            }
             *robots = RobotSet{};
             return false;
         }
-        Robot* robot = new Robot;
-        std::copy(robot->modelStore, robot->modelStore + robotCorners, fileModel);
-        robot->modelVertices = fileModel;
+        Robot* robot = makeBlockRobot(block, i);
         const Point2 start = i == 0 ? firstRobotStart : laterRobotStart;
         robot->x = start.x;
         robot->y = start.y;
@@ -197,7 +293,11 @@ void freeRobots(Robot* owned)
 {
     while (owned != nullptr) {
         Robot* next = owned->nextOwned;
-        delete owned;
+        if (owned->block != nullptr) {
+            releaseBlockRobot(owned);
+        } else {
+            delete owned;
+        }
         owned = next;
     }
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -190,6 +191,15 @@ int32_t startScript(const Options& o)
     ScriptParse parsed;
     if (const int32_t failed = loadScript(o.script, &parsed))
         return failed;
+    // A paced script's clock is its turn times the milliseconds a turn; it
+    // has to stay within the game's 32-bit clock to its last turn.
+    if (!o.timedemo && static_cast<int64_t>(o.msPerTurn) * parsed.script.totalTurns > INT32_MAX) {
+        std::fprintf(stderr,
+                     "skeleton: %s: the game's clock would pass 2147483647 ms; use fewer turns or "
+                     "fewer ms a turn\n",
+                     o.script.c_str());
+        return exitUsage;
+    }
     replay.script = std::move(parsed.script);
     pageScriptTotal(static_cast<double>(replay.script.totalTurns));
     web::setMsPerTurn(o.msPerTurn);

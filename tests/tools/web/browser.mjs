@@ -64,17 +64,17 @@ export async function startSite() {
   };
 }
 
-// A new page at this size (CSS pixels, scale factor 1), with what the page
+// A new page at this size (CSS pixels, `scale` device pixels each), with what the page
 // logs kept for the test's messages. The offline worker stays out of the
 // way (each test serves files of its own) unless `worker` asks for it;
 // prepare(page) runs before the page loads.
-export async function openPage(env, query = "", {width = 1000, height = 700, worker = false, device = null,
+export async function openPage(env, query = "", {width = 1000, height = 700, scale = 1, worker = false, device = null,
                                                  prepare = null, url = env.url} = {}) {
   const page = await env.browser.newPage();
   if (prepare) await prepare(page);
   await page.setBypassServiceWorker(!worker);
   if (device) await page.emulate(device);
-  else await page.setViewport({width, height, deviceScaleFactor: 1});
+  else await page.setViewport({width, height, deviceScaleFactor: scale});
   page.logged = [];
   page.on("console", (m) => page.logged.push(m.text()));
   page.on("pageerror", (e) => page.logged.push(`page error: ${e.message}`));
@@ -96,7 +96,9 @@ export async function waitFor(page, predicate, what, timeout = 60000, arg = null
   try {
     await page.waitForFunction(predicate, {timeout, polling: 20}, arg);
   } catch (e) {
-    throw new Error(`waiting for ${what}: ${e.message}\nstate: ${JSON.stringify(await pageState(page))}\n` +
+    // The game's page's state, where there is one (the editor's page has none).
+    const state = await pageState(page).catch((problem) => problem.message);
+    throw new Error(`waiting for ${what}: ${e.message}\nstate: ${JSON.stringify(state)}\n` +
                     `console:\n${page.logged.join("\n")}`);
   }
 }

@@ -167,7 +167,7 @@ async function tabTo(page) {
   });
 }
 
-test("Tab reaches every button with a visible focus; a focused button takes the keys, Esc gives them back", async () => {
+test("Tab reaches every button with a visible focus; a focused button takes the keys, Esc gives them back, as the menu does when it closes", async () => {
   const page = await openPage(env, "");
   try {
     await waitFor(page, () => window.skeletonPage.frames > 5, "the shipped level");
@@ -200,7 +200,12 @@ test("Tab reaches every button with a visible focus; a focused button takes the 
     for (let i = 0; i < 3; ++i) inMenu.push(await tabTo(page));
     assert.ok(inMenu.every((f) => f.visible), JSON.stringify(inMenu));
     await page.keyboard.press("Escape");
-    await waitFor(page, () => !document.getElementById("menu").open, "the menu to close");
+    // Closed, the menu leaves the keys to the game, not to its button.
+    await waitFor(page, () => !document.getElementById("menu").open && document.activeElement === document.body,
+                  "the menu to close");
+    await page.keyboard.press("g");
+    await settle(page);
+    assert.equal((await gameState(page)).godMode, 0, "the game has the keys after the menu");
   } finally {
     await page.close();
   }

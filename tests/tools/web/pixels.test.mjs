@@ -61,7 +61,23 @@ const fits = [
   {label: "1366x768", scene: "die", turn: 290, options: {width: 1366, height: 768}},
   {label: "1000x700", scene: "walk", turn: 40, options: {width: 1000, height: 700}},
   {label: "phone 390x844", scene: "walk", turn: 120, options: {device: phone}},
+  // Two device pixels a CSS pixel, where half a CSS pixel would shift or stretch the picture.
+  {label: "1270x1013 at 2", scene: "fight", turn: 201, options: {width: 1270, height: 1013, scale: 2}},
+  {label: "phone 320x568", scene: "walk", turn: 120, options: {device: KnownDevices["iPhone SE"]}},
 ];
+
+// The on-screen controls' boxes and the corner of the picture with Life and Robots, in CSS pixels.
+async function controlBoxes(page) {
+  return page.evaluate(() => {
+    const box = (r) => ({left: r.left, top: r.top, right: r.right, bottom: r.bottom});
+    const picture = document.getElementById("screen").getBoundingClientRect();
+    const k = picture.width / 640;   // the HUD's lines at x 500 to the edge, y 10 to 40 of the frame
+    return {hud: {left: picture.left + 495 * k, top: picture.top + 8 * k, right: picture.right, bottom: picture.top + 42 * k},
+            controls: [...document.querySelectorAll("#pad, #touch-buttons button")].map((e) => box(e.getBoundingClientRect()))};
+  });
+}
+
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 
 for (const {label, scene, turn, options} of fits) {
   test(`${scene} turn ${turn} on a ${label} page: the sharp fit of skeleton-replay's shot, whole and uncropped`, async (t) => {
@@ -77,7 +93,16 @@ for (const {label, scene, turn, options} of fits) {
       assert.ok(Math.abs(at.width * 3 - at.height * 4) <= 4, `4:3: ${at.width}x${at.height}`);
       assert.ok(at.viewWidth - at.width < 1 || at.viewHeight - at.height < 1 || options.device,
                 `as large as the view allows: ${JSON.stringify(at)}`);
-      if (options.device) assert.ok(at.viewWidth - at.width < 1, "a phone's whole width");
+      if (options.device) {
+        assert.ok(at.viewWidth - at.width < 1, "a phone's whole width");
+        const {hud, controls} = await controlBoxes(page);
+        const [pad] = controls;
+        assert.ok(Math.abs((pad.right - pad.left) - (pad.bottom - pad.top)) < 1, `a round pad: ${JSON.stringify(pad)}`);
+        controls.forEach((a, i) => {
+          assert.ok(!overlap(a, hud), `control ${i} over Life and Robots`);
+          controls.slice(i + 1).forEach((b, j) => assert.ok(!overlap(a, b), `controls ${i} and ${i + j + 1} overlap`));
+        });
+      }
       assert.equal((await comparePicture(page, await pictureShot(page, label.replace(/ /g, "-")), shot, at.factor)).differ, null);
     } finally {
       await page.close();

@@ -53,11 +53,16 @@ export function siteScripts() {
   return siteList("scripts/index.json", {scripts: []});
 }
 
+// A name from the address as a message shows it: its start when it is long.
+export function shortName(name) {
+  return name.length > 60 ? `${name.slice(0, 60)}…` : name;
+}
+
 function known(list, name, what) {
   const entry = plainName.test(name) ? list.find((e) => e.name === name) : undefined;
   if (!entry) {
     const names = list.map((e) => e.name);
-    throw new DataProblem(`There is no ${what} called "${name}".` +
+    throw new DataProblem(`There is no ${what} called "${shortName(name)}".` +
                           (names.length ? ` The ${what}s: ${names.join(", ")}.` : ""));
   }
   return entry;

@@ -15,7 +15,7 @@
 // links (recording.js) and the offline copy (offline.js).
 import {routeKeys, touchControls} from "./controls.js";
 import {DataProblem, folderCandidates, gameFiles, gatherFiles, inputCandidates, readGameFiles, recordingByName,
-        scriptByName, shippedLevels, siteRecordings, siteScripts} from "./gamefiles.js";
+        scriptByName, shippedLevels, shortName, siteRecordings, siteScripts} from "./gamefiles.js";
 import {LinkProblem} from "./link.js";
 import {levelMenu} from "./menu.js";
 import {keepOffline} from "./offline.js";
@@ -133,12 +133,14 @@ const wasmFile = page.variant === "plain" ? "skeleton-plain.wasm" : "skeleton.wa
 let compiled = null;
 
 // Fetched once, whatever type the server gives it: streamed into the
-// compiler when it says application/wasm, else compiled from its bytes.
+// compiler when it says exactly application/wasm (browsers refuse to
+// stream one with a parameter, "application/wasm; charset=utf-8"), else
+// compiled from its bytes.
 function compileModule() {
   if (!compiled) {
     compiled = fetch(wasmFile).then((response) => {
       if (!response.ok) throw new Error(`${wasmFile}: ${response.status} ${response.statusText}`);
-      const type = (response.headers.get("Content-Type") || "").split(";")[0].trim().toLowerCase();
+      const type = (response.headers.get("Content-Type") || "").trim().toLowerCase();
       if (WebAssembly.compileStreaming && type === "application/wasm") return WebAssembly.compileStreaming(response);
       return response.arrayBuffer().then((bytes) => WebAssembly.compile(bytes));
     });
@@ -236,8 +238,10 @@ function say(text) {
   statusLine.textContent = text;
 }
 
-function showMessage(title, text, {again = true, shipped = source.kind !== "shipped", anyway = false,
-                                   keep = false} = {}) {
+// Play the shipped level is the way out whenever something else was asked
+// for: another level, or a script to run on it.
+function showMessage(title, text, {again = true, shipped = source.kind !== "shipped" || script !== null,
+                                   anyway = false, keep = false} = {}) {
   $("message-title").textContent = title;
   $("message-text").textContent = text;
   $("again").hidden = !again;
@@ -444,6 +448,8 @@ $("levels").addEventListener("click", () => {
   menu.open(source.kind === "level" ? source.name : source.kind === "shipped" ? defaultLevel : null);
 });
 menu.onClose(() => {
+  // The menu gives the focus back to its button, which would keep the keys from the game.
+  if (document.activeElement === $("levels")) $("levels").blur();
   if (pausedForMenu) setPaused(false);
   pausedForMenu = false;
 });
@@ -581,6 +587,9 @@ async function linkedLevel() {
 
 async function scriptToRun() {
   if (!script) return null;
+  if (!/^\d{1,6}$/.test(msPerTurn) || Number(msPerTurn) > 100000) {
+    throw new DataProblem(`?ms-per-turn= takes whole milliseconds from 0 to 100000, not "${shortName(msPerTurn)}".`);
+  }
   const {name, text} = script.kind === "file" ? script : await scriptByName(script.name);
   return {name, text, timedemo: script.timedemo};
 }

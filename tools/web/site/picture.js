@@ -33,14 +33,18 @@ export function sharpFactor(width, height) {
   return Math.max(1, Math.ceil(width / frameWidth), Math.ceil(height / frameHeight));
 }
 
-// The step in device pixels at which a place or size in CSS pixels falls on
-// whole device pixels: the browser lays out in 1/64 of a CSS pixel, so at 3
-// device pixels a CSS pixel only every third device pixel can be reached.
-// Off that grid the browser would resample the canvas as it shows it.
+// The step in device pixels at which a place or size is a whole number of
+// CSS pixels and of device pixels at once. Where the browser scales the
+// whole page by the device's ratio (as chromium's emulation of a device
+// does) it snaps what it paints to whole CSS pixels; elsewhere it lays out
+// in 1/64 of a CSS pixel. On this grid the canvas's pixels are the
+// device's either way: at 2 device pixels a CSS pixel every second device
+// pixel, at 1.5 every third. Off it the browser would resample the canvas
+// as it shows it, or shift it by a pixel.
 export function deviceStep(dpr) {
   for (let step = 1; step <= 64; ++step) {
-    const units = step * 64 / dpr;
-    if (Math.abs(units - Math.round(units)) < 1e-6) return step;
+    const css = step / dpr;
+    if (Math.abs(css - Math.round(css)) < 1e-6) return step;
   }
   return 1;
 }

@@ -9,7 +9,7 @@ import {boundsOf, distanceToSegment, readRobotFile, start, startClearance, walls
 import {keepOffline} from "../offline.js";
 import {checkFairPlay, gameClock} from "./fairplay.js";
 import {currentDraft, dropDraft, keepDraft, listDrafts, readDraft} from "./drafts.js";
-import {LinkProblem, fragmentValue, levelLink, levelName, levelOfLink} from "./levellink.js";
+import {LinkProblem, fragmentValue, levelLink, levelName, levelOfLink, longestAddress} from "./levellink.js";
 import {attachPointer} from "./pointer.js";
 import {createPlanView} from "./planview.js";
 import {createSourcePane} from "./sourcepane.js";
@@ -49,8 +49,8 @@ robot
 
 const state = {
   name: starter.name,
-  plan: "",
-  robots: "",
+  plan: null,            // null until the first level opens, so that even an empty one is compiled
+  robots: null,
   planShapes: [],
   robotShapes: [],
   version: 0,            // counts the changes; a compile or a check belongs to one
@@ -561,9 +561,10 @@ $("open-level").addEventListener("change", async (e) => {
 
 const decoder = new TextDecoder();
 
-// A level of files [{name (a path inside the folder or zip), bytes}]: its
-// level.plan and robots.txt. A zip may hold them in one folder.
-function levelOfFiles(files, label) {
+// A level of files [{name (a path inside the folder or zip), read()}]:
+// its level.plan and robots.txt, picked by their names; only those two are
+// read, whatever else lies beside them. A zip may hold them in one folder.
+async function levelOfFiles(files, label) {
   const base = (name) => name.split("/").pop();
   const find = (wanted, other) => files.find((f) => base(f.name) === wanted) ||
                                   (other ? files.filter((f) => other.test(base(f.name))).at(-1) : undefined);
@@ -576,21 +577,29 @@ function levelOfFiles(files, label) {
                                    : `${label} has neither level.plan nor robots.txt`);
   }
   const folder = (plan || robots).name.includes("/") ? (plan || robots).name.split("/").slice(-2)[0] : null;
-  return {name: folder || label.replace(/\.zip$/i, ""),
-          plan: plan ? decoder.decode(plan.bytes) : null, robots: robots ? decoder.decode(robots.bytes) : null};
+  const text = async (file) => (file ? decoder.decode(await file.read()) : null);
+  return {name: folder || label.replace(/\.zip$/i, ""), plan: await text(plan), robots: await text(robots)};
+}
+
+// A file chosen or dropped, as levelOfFiles takes it: read only when asked.
+function fileEntry(file) {
+  return {
+    name: file.webkitRelativePath || file.name,
+    async read() {
+      if (file.size > largestEntry) throw new OpenProblem(`${file.name} is larger than ${largestEntry} bytes: no level is`);
+      return new Uint8Array(await file.arrayBuffer());
+    },
+  };
 }
 
 async function openFiles(fileList, label) {
   const files = [];
   for (const file of fileList) {
-    if (file.size > largestEntry) throw new OpenProblem(`${file.name} is larger than ${largestEntry} bytes: no level is`);
-    const path = file.webkitRelativePath || file.name;
-    const bytes = new Uint8Array(await file.arrayBuffer());
-    if (/\.zip$/i.test(file.name)) files.push(...(await readZip(bytes)));
-    else files.push({name: path, bytes});
+    if (/\.zip$/i.test(file.name)) files.push(...(await readZip(await fileEntry(file).read())));
+    else files.push(fileEntry(file));
   }
   const zipped = fileList.length === 1 && /\.zip$/i.test(fileList[0].name);
-  const found = levelOfFiles(files, zipped ? fileList[0].name : label);
+  const found = await levelOfFiles(files, zipped ? fileList[0].name : label);
   if (found.plan !== null && found.robots !== null) {
     openLevel({name: unusedName(found), plan: found.plan, robots: found.robots});
     say(`Opened ${found.name}.`);
@@ -710,7 +719,8 @@ let watching = null;
 async function play() {
   if (!compiledNow()) return;
   const frame = $("game-frame");
-  frame.src = await linkTo("index.html", Infinity);
+  // The game's page gets the level in its address, as a #level= link brings it.
+  frame.src = await linkTo("index.html", longestAddress - new URL("index.html#level=", location.href).href.length);
   $("editor").hidden = true;
   $("game").hidden = false;
   frame.focus();
@@ -734,7 +744,7 @@ function backToEditing() {
   canvas.focus();
 }
 
-$("play").addEventListener("click", () => play().catch((e) => say(`Cannot play: ${e.message || e}`)));
+$("play").addEventListener("click", () => play().catch((e) => say(`Cannot play it here: ${e.message || e}`)));
 $("back").addEventListener("click", backToEditing);
 
 // --- The fair-play check ----------------------------------------------------------------

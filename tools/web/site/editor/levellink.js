@@ -2,10 +2,13 @@
 // level.plan and robots.txt, packed as link.js packs texts. The editor
 // opens such a link for editing; the game's page compiles it by the same
 // compilers and plays it.
-import {LinkProblem, fragmentValue, longestLink, packText, unpackText} from "../link.js";
+import {LinkProblem, fragmentValue, largestText, longestLink, packText, unpackText} from "../link.js";
 import {compileLevel} from "./tools.js";
 
 const format = "skeleton level 1";
+
+// The longest address every browser keeps whole (Firefox's bound; Chromium's is 2 MB).
+export const longestAddress = 1024 * 1024;
 
 export {LinkProblem, fragmentValue};
 
@@ -19,7 +22,14 @@ export function levelName(name) {
 // would make a link longer than limit (by default, what links are safely
 // passed around in).
 export async function levelLink(level, limit = longestLink) {
-  const packed = await packText(JSON.stringify({format, name: level.name, plan: level.plan, robots: level.robots}));
+  const text = JSON.stringify({format, name: level.name, plan: level.plan, robots: level.robots});
+  // More than a link is read back with (4 MB) would be refused where it is opened.
+  const size = new TextEncoder().encode(text).length;
+  if (size > largestText) {
+    throw new LinkProblem(`the level's sources take ${size} bytes, more than the ${largestText} a link carries: ` +
+                          "save it as a zip");
+  }
+  const packed = await packText(text);
   if (packed.length > limit) {
     throw new LinkProblem(`the level makes a link of ${packed.length} characters, more than ${limit}: ` +
                           "save it as a zip to pass it on");

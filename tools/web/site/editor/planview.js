@@ -13,6 +13,13 @@ const colours = {
   selected: "#4fc3ff", error: "#ff4545", drawing: "#ffffff", hover: "#8fd8ff",
 };
 
+// Pixels per level unit, at the closest and the widest: wide enough to show
+// a plan whose points reach the compiler's bound of +-100000000 whole.
+const closest = 40;
+const widest = 1e-6;
+// Grid steps of 1, 2 and 5 times a power of ten, up to that bound.
+const gridSteps = Array.from({length: 9}, (_, e) => [1, 2, 5].map((m) => m * 10 ** e)).flat();
+
 export function createPlanView(canvas) {
   const context = canvas.getContext("2d");
   const view = {centerX: 200, centerY: 200, scale: 1.5};   // scale: pixels per unit
@@ -32,14 +39,14 @@ export function createPlanView(canvas) {
 
   function fit(box) {
     const w = Math.max(box.maxX - box.minX, 50), h = Math.max(box.maxY - box.minY, 50);
-    view.scale = Math.max(0.02, Math.min(40, Math.min(width / (w * 1.15), height / (h * 1.15))));
+    view.scale = Math.max(widest, Math.min(closest, Math.min(width / (w * 1.15), height / (h * 1.15))));
     view.centerX = (box.minX + box.maxX) / 2;
     view.centerY = (box.minY + box.maxY) / 2;
   }
 
   function zoomAt(sx, sy, factor) {
     const before = toWorld(sx, sy);
-    view.scale = Math.max(0.02, Math.min(40, view.scale * factor));
+    view.scale = Math.max(widest, Math.min(closest, view.scale * factor));
     const after = toWorld(sx, sy);
     view.centerX += before.x - after.x;
     view.centerY += before.y - after.y;
@@ -59,8 +66,7 @@ export function createPlanView(canvas) {
   }
 
   function gridStep() {
-    const steps = [1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000];
-    return steps.find((s) => s * view.scale >= 12) || 10000;
+    return gridSteps.find((s) => s * view.scale >= 12) || gridSteps.at(-1);
   }
 
   function drawGrid() {

@@ -129,9 +129,10 @@ export function attachPointer(editor) {
     const sel = state.selection;
     const shape = sel && shapesOf(sel.list)[sel.shape];
     if (!shape) return;
-    if (sel.point >= 0 && !wholeShape && shape.points[sel.point]) {
+    // The last point takes its shape with it: a keyword without points could not be picked again.
+    if (sel.point >= 0 && !wholeShape && shape.points[sel.point] && shape.points.length > 1) {
       setText(sel.list, deletePoint(textOf(sel.list), shape.points[sel.point]));
-      state.selection = shape.points.length > 1 ? {...sel, point: -1} : null;
+      state.selection = {...sel, point: -1};
     } else {
       setText(sel.list, deleteShape(textOf(sel.list), shape));
       state.selection = null;

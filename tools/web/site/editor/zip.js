@@ -93,7 +93,30 @@ function findEnd(view) {
   throw new ZipProblem("this is not a zip archive (no end of its directory)");
 }
 
-// The entries of a zip, [{name, bytes}], files only, in the archive's order.
+// An entry's bytes, inflated and checked against its CRC-32.
+async function readEntry(bytes, view, {name, flags, method, crc, packedSize, size, local}) {
+  if (flags & 1) throw new ZipProblem(`${name}: encrypted entries are not read here`);
+  if (method !== stored && method !== deflated) throw new ZipProblem(`${name}: packed in a way not read here (${method})`);
+  if (size > largestEntry) throw new ZipProblem(`${name}: larger than ${largestEntry} bytes`);
+  if (local + 30 > bytes.length || view.getUint32(local, true) !== localSignature) {
+    throw new ZipProblem(`${name}: the entry's header is damaged`);
+  }
+  const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+  if (start + packedSize > bytes.length) throw new ZipProblem(`${name}: the archive is cut short`);
+  const packed = bytes.subarray(start, start + packedSize);
+  let data;
+  try {
+    data = method === stored ? packed.slice() : await transformBytes(packed, new DecompressionStream("deflate-raw"), size);
+  } catch (e) {
+    throw new ZipProblem(`${name}: ${e instanceof TooLarge ? "inflates to more than it says" : "does not inflate"}`);
+  }
+  if (data.length !== size || crc32(data) !== crc) throw new ZipProblem(`${name}: its content is damaged (CRC)`);
+  return data;
+}
+
+// The entries of a zip, [{name, read()}], files only, in the archive's
+// order. Only the directory is read here; read() inflates one entry, so an
+// archive of many or huge entries costs no more than the entries read.
 export async function readZip(bytes) {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const end = findEnd(view);
@@ -107,34 +130,18 @@ export async function readZip(bytes) {
     if (at + 46 > bytes.length || view.getUint32(at, true) !== centralSignature) {
       throw new ZipProblem("the archive's directory is damaged");
     }
-    const flags = view.getUint16(at + 8, true);
-    const method = view.getUint16(at + 10, true);
-    const crc = view.getUint32(at + 16, true);
-    const packedSize = view.getUint32(at + 20, true);
-    const size = view.getUint32(at + 24, true);
     const nameLength = view.getUint16(at + 28, true);
-    const skip = nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
-    const local = view.getUint32(at + 42, true);
-    const name = decoder.decode(bytes.subarray(at + 46, at + 46 + nameLength));
-    at += 46 + skip;
-    if (name.endsWith("/")) continue;
-    if (flags & 1) throw new ZipProblem(`${name}: encrypted entries are not read here`);
-    if (method !== stored && method !== deflated) throw new ZipProblem(`${name}: packed in a way not read here (${method})`);
-    if (size > largestEntry) throw new ZipProblem(`${name}: larger than ${largestEntry} bytes`);
-    if (local + 30 > bytes.length || view.getUint32(local, true) !== localSignature) {
-      throw new ZipProblem(`${name}: the entry's header is damaged`);
-    }
-    const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
-    if (start + packedSize > bytes.length) throw new ZipProblem(`${name}: the archive is cut short`);
-    const packed = bytes.subarray(start, start + packedSize);
-    let data;
-    try {
-      data = method === stored ? packed.slice() : await transformBytes(packed, new DecompressionStream("deflate-raw"), size);
-    } catch (e) {
-      throw new ZipProblem(`${name}: ${e instanceof TooLarge ? "inflates to more than it says" : "does not inflate"}`);
-    }
-    if (data.length !== size || crc32(data) !== crc) throw new ZipProblem(`${name}: its content is damaged (CRC)`);
-    entries.push({name, bytes: data});
+    const entry = {
+      name: decoder.decode(bytes.subarray(at + 46, at + 46 + nameLength)),
+      flags: view.getUint16(at + 8, true),
+      method: view.getUint16(at + 10, true),
+      crc: view.getUint32(at + 16, true),
+      packedSize: view.getUint32(at + 20, true),
+      size: view.getUint32(at + 24, true),
+      local: view.getUint32(at + 42, true),
+    };
+    at += 46 + nameLength + view.getUint16(at + 30, true) + view.getUint16(at + 32, true);
+    if (!entry.name.endsWith("/")) entries.push({name: entry.name, read: () => readEntry(bytes, view, entry)});
   }
   return entries;
 }
