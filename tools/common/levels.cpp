@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 // tree, build/tools/NAME/PROGRAM finds build/tools/share/games/skeleton,
 // a link the build makes to the clone's data folder.
 constexpr const char* levelsBesideProgram = "../share/games/skeleton/levels";
+constexpr const char* installedLevels = SKELETON_INSTALLED_LEVELS;
 
 bool digestOf(const fs::path& file, std::string* hex)
 {
@@ -44,9 +45,10 @@ std::string shippedLevelsFolder()
 {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error)
-        return "";
-    const fs::path levels = (program.parent_path() / levelsBesideProgram).lexically_normal();
+    // Without /proc (a chroot, a bare container) the program cannot tell
+    // where it lives; the prefix it was built for is the best guess.
+    const fs::path levels =
+        error ? fs::path(installedLevels) : (program.parent_path() / levelsBesideProgram).lexically_normal();
     return fs::is_directory(levels, error) ? levels.string() : "";
 }
 

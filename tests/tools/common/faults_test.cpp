@@ -47,6 +47,16 @@ void write(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// " X Y" and a line break: one point of a plan or ring file.
+void appendPoint(std::string* text, int64_t x, int64_t y)
+{
+    *text += ' ';
+    *text += std::to_string(x);
+    *text += ' ';
+    *text += std::to_string(y);
+    *text += '\n';
+}
+
 // Every row: a plan, a ring file, a script and a whole level folder, with
 // copies to compare with afterwards.
 void layCommonFiles()
@@ -95,7 +105,7 @@ void layBadNumbers()
     write("long.txt", "robot step=1\n 0 0 100000000 0\n");
     std::string corners = "robot\n";
     for (int i = 0; i < 70000; ++i)
-        corners += " " + std::to_string(i % 2) + " " + std::to_string(i) + "\n";
+        appendPoint(&corners, i % 2, i);
     write("corners.txt", corners);
     write("many.dat", "5000\n");
     write("old.bsp", "old\n");
@@ -129,7 +139,7 @@ void layDegeneratePlans()
 {
     std::string row = "room\n 0 0 200 0 200 200 0 200\nwall left\n";
     for (int i = 0; i <= 50000; ++i)
-        row += " " + std::to_string(i) + " 300\n";
+        appendPoint(&row, i, 300);
     write("row.plan", row);
     // Steps (a, b) with coprime components, in the order of their angle,
     // make a convex polygon with a corner at every step.
@@ -151,8 +161,7 @@ void layDegeneratePlans()
         maxY = std::max(maxY, cy);
     std::string room = "room\n";
     for (const auto& [cx, cy] : corners)   // the start in the middle
-        room += " " + std::to_string(cx - (minX + maxX) / 2 + 50) + " " +
-                std::to_string(cy - (minY + maxY) / 2 + 50) + "\n";
+        appendPoint(&room, cx - (minX + maxX) / 2 + 50, cy - (minY + maxY) / 2 + 50);
     write("convex.plan", room);
 }
 
