@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "script/recording.h"
-#include "support/pngread.h"
+#include "support/framepng.h"
 
 namespace fs = std::filesystem;
 
@@ -268,13 +268,7 @@ TEST_F(ReplayProgram, ShotIsAPalettePngWithTheDisplayPalette)
 {
     ASSERT_EQ(replay("2 up\n", "--shot 2=shot.png").status, 0);
     const PngImage image = readPng((work / "shot.png").string());
-    ASSERT_TRUE(image.ok);
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 480u);
-    EXPECT_EQ(image.colourType, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(image.bitDepth, 8);
-    EXPECT_EQ(image.interlace, PNG_INTERLACE_NONE);
-    ASSERT_EQ(image.palette.size(), 256u);
+    ASSERT_TRUE(isFramePng(image));
     // The texture's own entries, and the HUD colours the game writes over it.
     EXPECT_EQ(image.palette[5].red, 35);
     EXPECT_EQ(image.palette[5].green, 250);
