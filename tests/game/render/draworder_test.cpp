@@ -54,6 +54,17 @@ protected:
         return static_cast<WallPiece*>(rangeTreeRoot);
     }
 
+    // The one wall and robotA alone at (x, y), put in their draw order; the
+    // wall's piece.
+    WallPiece* orderOneRobot(double x, double y)
+    {
+        WallPiece* piece = traverseOneWall();
+        placeRobot(&robotA, x, y);
+        gameState.robotList = &robotA;
+        buildDrawOrder();
+        return piece;
+    }
+
     BspNode wall = makeNode(-50, 100, 50, 100, 0, -1, 0, 800);
     Robot robotA;
     Robot robotB;
@@ -61,10 +72,7 @@ protected:
 
 TEST_F(DrawOrderTest, ARobotPartlyBehindAPieceIsDrawnBeforeIt)
 {
-    WallPiece* piece = traverseOneWall();
-    placeRobot(&robotA, 100, 200);
-    gameState.robotList = &robotA;
-    buildDrawOrder();
+    WallPiece* piece = orderOneRobot(100, 200);
     ASSERT_GT(robotA.lastX, 479);
     ASSERT_LE(robotA.firstX, 479);
     EXPECT_EQ(robotA.visible, 1);
@@ -82,10 +90,7 @@ TEST_F(DrawOrderTest, ARobotPartlyBehindAPieceIsDrawnBeforeIt)
 
 TEST_F(DrawOrderTest, ARobotWhollyBehindOnePieceIsLeftOut)
 {
-    WallPiece* piece = traverseOneWall();
-    placeRobot(&robotA, 0, 200);
-    gameState.robotList = &robotA;
-    buildDrawOrder();
+    WallPiece* piece = orderOneRobot(0, 200);
     EXPECT_EQ(robotA.visible, 0);
     EXPECT_EQ(robotA.successors, nullptr);
     EXPECT_EQ(linksTaken(), 0);
@@ -99,10 +104,7 @@ TEST_F(DrawOrderTest, ARobotWhollyBehindOnePieceIsLeftOut)
 
 TEST_F(DrawOrderTest, ARobotInFrontOfAPieceIsDrawnAfterIt)
 {
-    WallPiece* piece = traverseOneWall();
-    placeRobot(&robotA, 0, 60);
-    gameState.robotList = &robotA;
-    buildDrawOrder();
+    WallPiece* piece = orderOneRobot(0, 60);
     EXPECT_EQ(robotA.visible, 1);
     EXPECT_EQ(robotA.predecessorCount, 1);
     EXPECT_EQ(successorsOf(piece), std::vector<Drawable*>{&robotA});
@@ -116,10 +118,7 @@ TEST_F(DrawOrderTest, ARobotInFrontOfAPieceIsDrawnAfterIt)
 
 TEST_F(DrawOrderTest, ARobotAcrossTheWallLineWithThePlayerBetweenTheEndsIsBehind)
 {
-    traverseOneWall();
-    placeRobot(&robotA, 0, 100);
-    gameState.robotList = &robotA;
-    buildDrawOrder();
+    orderOneRobot(0, 100);
     EXPECT_EQ(robotA.visible, 0);
 }
 
@@ -270,10 +269,7 @@ TEST_F(DrawOrderTest, ALinkWithoutPoolEndsWithCode4)
     rewindWallPieces();
     rangeTreeRoot = nullptr;
     resetCoverage();
-    traverseOneWall();
-    placeRobot(&robotA, 0, 200);   // hidden: needs no link
-    gameState.robotList = &robotA;
-    buildDrawOrder();
+    orderOneRobot(0, 200);   // hidden: needs no link
     EXPECT_EQ(robotA.visible, 0);
 
     placeRobot(&robotA, 0, 60);   // in front: needs one

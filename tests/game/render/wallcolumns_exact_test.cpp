@@ -203,26 +203,45 @@ WallPiece widePiece(std::mt19937& random, int32_t xStart, int32_t xEnd)
     return piece;
 }
 
+// The columns of pieces on one random texture, painted onto two screens of
+// white: by the plain loop and by the path in use.
+struct TwoScreens {
+    explicit TwoScreens(std::mt19937& random) : texture(800, random) {}
+
+    // The piece's columns at the detail level; how many there are.
+    int32_t gather(WallPiece piece, int32_t detail)
+    {
+        return gatherColumns(piece, detail, texture.bitmap, jobs.data());
+    }
+    void paintPlain(int32_t count) { paintColumnsPlain(jobs.data(), count, whiteScreen(plain)); }
+    void paint(int32_t count) { paintColumns(jobs.data(), count, whiteScreen(painted)); }
+
+    Surfaces whiteScreen(std::vector<uint8_t>& screen)
+    {
+        std::fill(screen.begin(), screen.end(), 255);
+        return Surfaces{screen.data(), 640, texture.bitmap.pixels, 800};
+    }
+
+    RandomTexture texture;
+    std::vector<ColumnJob> jobs = std::vector<ColumnJob>(maxColumnJobs);
+    std::vector<uint8_t> plain = std::vector<uint8_t>(640 * 480);
+    std::vector<uint8_t> painted = std::vector<uint8_t>(640 * 480);
+};
+
 // Pieces across most of the screen, near at one end and far at the other,
 // gathered and painted by the path against the plain loop: there the
 // kernels' shared rows do most of the work.
 TEST_P(WallColumnsExactTest, GatheredColumnsOfWidePiecesMatchThePlainLoop)
 {
     std::mt19937 random(99);
-    RandomTexture texture(800, random);
-    std::vector<ColumnJob> jobs(maxColumnJobs);
-    std::vector<uint8_t> expected(640 * 480), painted(640 * 480);
-    Surfaces expectedSurfaces{expected.data(), 640, texture.bitmap.pixels, 800};
-    Surfaces paintedSurfaces{painted.data(), 640, texture.bitmap.pixels, 800};
+    TwoScreens screens(random);
     for (int32_t round = 0; round < 40; ++round) {
         for (const int32_t detail : {1, 2, 4}) {
-            WallPiece piece = widePiece(random, round % 3 == 0 ? 0 : round * 7, 639 - round * 3);
-            const int32_t count = gatherColumns(piece, detail, texture.bitmap, jobs.data());
-            std::fill(expected.begin(), expected.end(), 255);
-            std::fill(painted.begin(), painted.end(), 255);
-            paintColumnsPlain(jobs.data(), count, expectedSurfaces);
-            paintColumns(jobs.data(), count, paintedSurfaces);
-            ASSERT_EQ(painted, expected) << "round " << round << " detail " << detail;
+            const int32_t count =
+                screens.gather(widePiece(random, round % 3 == 0 ? 0 : round * 7, 639 - round * 3), detail);
+            screens.paintPlain(count);
+            screens.paint(count);
+            ASSERT_EQ(screens.painted, screens.plain) << "round " << round << " detail " << detail;
         }
     }
 }
@@ -233,18 +252,15 @@ TEST_P(WallColumnsExactTest, GatheredColumnsOfWidePiecesMatchThePlainLoop)
 TEST_P(WallColumnsExactTest, ColumnsCutToTheirRowsMatchTheWholeColumns)
 {
     std::mt19937 random(313);
-    RandomTexture texture(800, random);
-    std::vector<ColumnJob> jobs(maxColumnJobs);
-    std::vector<uint8_t> whole(640 * 480), cut(640 * 480);
-    Surfaces wholeSurfaces{whole.data(), 640, texture.bitmap.pixels, 800};
-    Surfaces cutSurfaces{cut.data(), 640, texture.bitmap.pixels, 800};
+    TwoScreens screens(random);
+    const std::vector<uint8_t>& whole = screens.plain;
+    const std::vector<uint8_t>& cut = screens.painted;
+    std::vector<ColumnJob>& jobs = screens.jobs;
     std::uniform_int_distribution<int32_t> row(0, 479);
     for (int32_t round = 0; round < 40; ++round) {
         for (const int32_t detail : {1, 2, 4}) {
-            WallPiece piece = widePiece(random, round * 5, 639 - round * 2);
-            const int32_t count = gatherColumns(piece, detail, texture.bitmap, jobs.data());
-            std::fill(whole.begin(), whole.end(), 255);
-            paintColumnsPlain(jobs.data(), count, wholeSurfaces);
+            const int32_t count = screens.gather(widePiece(random, round * 5, 639 - round * 2), detail);
+            screens.paintPlain(count);
             // Neighbours keep the same cut now and then, so that the kernels
             // still find rows to share.
             int32_t first = row(random);
@@ -257,8 +273,7 @@ TEST_P(WallColumnsExactTest, ColumnsCutToTheirRowsMatchTheWholeColumns)
                 jobs[i].firstRow = first;
                 jobs[i].rowBottom = std::min(jobs[i].rowBottom, end);
             }
-            std::fill(cut.begin(), cut.end(), 255);
-            paintColumns(jobs.data(), count, cutSurfaces);
+            screens.paint(count);
             for (int32_t i = 0; i < count; ++i) {
                 const ColumnJob& job = jobs[i];
                 for (int32_t y = 0; y < 480; ++y) {

@@ -8,7 +8,8 @@
 #include "platform/common/palettepng.h"
 #include "platform/frame.h"
 #include "script/output.h"
-#include "support/pngread.h"
+#include "support/framepng.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -106,18 +107,13 @@ TEST(ReplayOutput, PngIsAnEightBitPaletteImageOfTheFrame)
         palette[i * 4 + 2] = static_cast<uint8_t>(i / 2);     // red
         palette[i * 4 + 3] = 99;                              // reserved, not written
     }
-    const std::string path = "output_test_frame.png";
+    const fixture::ScratchDir scratch;
+    const std::string path = "frame.png";
     std::string error;
     ASSERT_TRUE(writePalettePng(path, frame.target, palette, &error)) << error;
 
     const PngImage image = readPng(path);
-    ASSERT_TRUE(image.ok);
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 480u);
-    EXPECT_EQ(image.colourType, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(image.bitDepth, 8);
-    EXPECT_EQ(image.interlace, PNG_INTERLACE_NONE);
-    ASSERT_EQ(image.palette.size(), 256u);
+    ASSERT_TRUE(isFramePng(image));
     for (int32_t i = 0; i < 256; ++i) {
         EXPECT_EQ(image.palette[i].red, i / 2);
         EXPECT_EQ(image.palette[i].green, 255 - i);

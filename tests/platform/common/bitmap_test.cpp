@@ -7,6 +7,7 @@
 
 #include "platform/assets.h"
 #include "platform/framework.h"
+#include "support/bitmapshape.h"
 #include "support/bytes.h"
 #include "tempfile.h"
 
@@ -90,12 +91,7 @@ TEST(LoadBitmapFile, EightBitWithPaletteRowsTopFirst)
 {
     const std::string path = writeTemp("index8.bmp", eightBitFile());
     Bitmap* bitmap = loadBitmapFile(path.c_str(), 1);
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->width, 5);
-    EXPECT_EQ(bitmap->height, 3);
-    EXPECT_EQ(bitmap->bitsPerPixel, 8);
-    EXPECT_GE(bitmap->bytesPerLine, 5);
-    EXPECT_EQ(bitmap->hasPalette, 1);
+    ASSERT_TRUE(hasShape(bitmap, 5, 3, 8, 1));
     expectIndexPixels(*bitmap);
     for (int k = 0; k < 16; ++k) {
         EXPECT_EQ(bitmap->palette[k * 4 + 0], k + 1) << k;     // blue
@@ -138,12 +134,7 @@ TEST(LoadBitmapFile, TwentyFourBitKeepsTheFilesBytes)
     };
     const std::string path = writeTemp("rgb24.bmp", makeBmp(3, 2, 24, {}, rows));
     Bitmap* bitmap = loadBitmapFile(path.c_str(), 1);
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->width, 3);
-    EXPECT_EQ(bitmap->height, 2);
-    EXPECT_EQ(bitmap->bitsPerPixel, 24);
-    EXPECT_EQ(bitmap->hasPalette, 0);
-    EXPECT_GE(bitmap->bytesPerLine, 9);
+    ASSERT_TRUE(hasShape(bitmap, 3, 2, 24, 0));
     for (int r = 0; r < 2; ++r)
         for (int k = 0; k < 9; ++k)
             EXPECT_EQ(bitmap->pixels[r * bitmap->bytesPerLine + k], rows[r][k])

@@ -18,7 +18,7 @@
 #include "platform/framework.h"
 #include "platform/sdl/screenshot.h"
 #include "platform/sdl/sdlinternal.h"
-#include "support/pngread.h"
+#include "support/framepng.h"
 #include "support/scratch.h"
 
 namespace fs = std::filesystem;
@@ -153,13 +153,8 @@ TEST(SaveScreenshot, MakesTheFoldersAndNeverReplacesAPicture)
     EXPECT_EQ(first.substr(first.size() - 6), "-1.png");
 
     const PngImage image = readPng(first);
-    ASSERT_TRUE(image.ok);
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 480u);
-    EXPECT_EQ(image.colourType, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(image.bitDepth, 8);
+    ASSERT_TRUE(isFramePng(image));
     EXPECT_EQ(image.pixels, frame.pixels);
-    ASSERT_EQ(image.palette.size(), 256u);
     EXPECT_EQ(image.palette[10].red, 5);
     EXPECT_EQ(image.palette[10].green, 245);
     EXPECT_EQ(image.palette[10].blue, 10);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "support/bitmapshape.h"
 
 namespace {
 
@@ -24,12 +25,7 @@ TEST(WallTextureLoader, LoadsTopRowFirstWithItsPalette)
     const std::vector<uint8_t> file = readFile(path);
     ASSERT_EQ(file.size(), 54u + 1024u + 800u * 500u);
     Bitmap* bitmap = loadBitmapFile(path.c_str(), 1);
-    ASSERT_NE(bitmap, nullptr);
-    EXPECT_EQ(bitmap->width, 800);
-    EXPECT_EQ(bitmap->height, 500);
-    EXPECT_EQ(bitmap->bitsPerPixel, 8);
-    EXPECT_GE(bitmap->bytesPerLine, 800);
-    EXPECT_EQ(bitmap->hasPalette, 1);
+    ASSERT_TRUE(hasShape(bitmap, 800, 500, 8, 1));
     for (int32_t i = 0; i < 256; ++i) {
         for (int32_t c = 0; c < 3; ++c)   // blue, green, red
             EXPECT_EQ(bitmap->palette[i * 4 + c], file[54 + i * 4 + c]) << "entry " << i;

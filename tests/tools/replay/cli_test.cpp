@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "script/recording.h"
-#include "support/pngread.h"
+#include "support/framepng.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -81,14 +82,13 @@ std::string makeTexture()
 
 class ReplayProgram : public ::testing::Test {
 protected:
-    fs::path dir;    // the data files
+    fixture::ScratchDir scratch{fixture::ScratchDir::Enter::later};   // gone with the test
+    fs::path dir;                                                     // the data files
     fs::path work;   // where the command starts and its outputs go
 
     void SetUp() override
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const fs::path root = fs::current_path() / "cli_runs" / name;
-        fs::remove_all(root);
+        const fs::path root = scratch.path();
         dir = root / "data";
         work = root / "work";
         fs::create_directories(dir);
@@ -268,13 +268,7 @@ TEST_F(ReplayProgram, ShotIsAPalettePngWithTheDisplayPalette)
 {
     ASSERT_EQ(replay("2 up\n", "--shot 2=shot.png").status, 0);
     const PngImage image = readPng((work / "shot.png").string());
-    ASSERT_TRUE(image.ok);
-    EXPECT_EQ(image.width, 640u);
-    EXPECT_EQ(image.height, 480u);
-    EXPECT_EQ(image.colourType, PNG_COLOR_TYPE_PALETTE);
-    EXPECT_EQ(image.bitDepth, 8);
-    EXPECT_EQ(image.interlace, PNG_INTERLACE_NONE);
-    ASSERT_EQ(image.palette.size(), 256u);
+    ASSERT_TRUE(isFramePng(image));
     // The texture's own entries, and the HUD colours the game writes over it.
     EXPECT_EQ(image.palette[5].red, 35);
     EXPECT_EQ(image.palette[5].green, 250);
@@ -439,9 +433,9 @@ RecordingHeader introHeader()
 // in is gone afterwards.
 TEST_F(ReplayProgram, ARecordingPlaysOnTheShippedLevelItNames)
 {
-    const fs::path scratch = work / "tmp";
-    fs::create_directories(scratch);
-    setenv("TMPDIR", scratch.c_str(), 1);
+    const fs::path tmp = work / "tmp";
+    fs::create_directories(tmp);
+    const fixture::ScopedVariable tmpdir("TMPDIR", tmp.c_str());
     RecordingHeader byName = introHeader(), byDigests = introHeader();
     byName.digests = LevelDigests{};
     byDigests.level.clear();
@@ -454,8 +448,7 @@ TEST_F(ReplayProgram, ARecordingPlaysOnTheShippedLevelItNames)
         ASSERT_EQ(lines.size(), 30u);
         EXPECT_EQ(field(lines.back(), "robotsTotal"), "3");   // intro's, not the folder's one robot
     }
-    unsetenv("TMPDIR");
-    EXPECT_TRUE(fs::is_empty(scratch));
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // A level whose files are not the recording's is refused before anything
@@ -487,14 +480,30 @@ TEST_F(ReplayProgram, ARecordingOfALevelOfOnesOwnPlaysWhereItsFilesAre)
     header.digests = digestLevel(levelText, robotText);
     writeText(work / "mine.skrec", formatRecordingHeader(header) + "5 up\n");
     EXPECT_EQ(run("--data '" + dir.string() + "' mine.skrec").status, 0);
+    // Started where no level is, it says where to find one.
+    Outcome r = run("mine.skrec");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_NE(r.err.find("which is not a shipped level, and the current folder " + work.string() +
+                         " holds no level; give --data"),
+              std::string::npos)
+        << r.err;
+    // A folder of the level's own two files only, as skeleton --data takes
+    // one: the texture, font and samples come from the default level.
+    const fs::path own = work / "own";
+    fs::create_directories(own);
+    fs::copy_file(dir / "test.bsp", own / "test.bsp");
+    fs::copy_file(dir / "gegner.dat", own / "gegner.dat");
+    r = run("--data own --trace trace.jsonl mine.skrec");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(traceLines().size(), 5u);
     header.level = "nosuchlevel";   // a name no level has: the digests decide
     writeText(work / "mine.skrec", formatRecordingHeader(header) + "5 up\n");
     EXPECT_EQ(run("--data '" + dir.string() + "' mine.skrec").status, 0);
     writeText(work / "test.bsp", levelText);   // the folder it runs in has another level
     writeText(work / "gegner.dat", "0\n");
-    const Outcome r = run("mine.skrec");
+    r = run("mine.skrec");
     EXPECT_EQ(r.status, 64);
-    EXPECT_NE(r.err.find("not on the current folder"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not on the current folder " + work.string() + " ("), std::string::npos) << r.err;
 }
 
 }   // namespace
