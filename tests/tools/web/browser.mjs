@@ -1,6 +1,7 @@
 // What the browser tests share: the built site served on a free loopback
 // port, Debian's chromium headless through puppeteer-core, skeleton-replay
 // as the reference, and small helpers to wait for the page.
+import assert from "node:assert/strict";
 import {execFile} from "node:child_process";
 import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
@@ -83,6 +84,25 @@ export async function openPage(env, query = "", {width = 1000, height = 700, sca
   return page;
 }
 
+// Runs check(page) on a new page (openPage's query and options) and closes
+// the page however the check ends.
+export async function onPage(env, query, options, check) {
+  const page = await openPage(env, query, options);
+  try {
+    await check(page);
+  } finally {
+    await page.close();
+  }
+}
+
+// The same on the shipped level, once the game has drawn more than `frames` frames.
+export async function onShippedLevel(env, frames, check) {
+  await onPage(env, "", {}, async (page) => {
+    await waitFor(page, (n) => window.skeletonPage.frames > n, "the shipped level", 60000, frames);
+    await check(page);
+  });
+}
+
 export async function pageState(page) {
   return page.evaluate(() => {
     const p = window.skeletonPage;
@@ -101,6 +121,13 @@ export async function waitFor(page, predicate, what, timeout = 60000, arg = null
     throw new Error(`waiting for ${what}: ${e.message}\nstate: ${JSON.stringify(state)}\n` +
                     `console:\n${page.logged.join("\n")}`);
   }
+}
+
+// The page's trace is the expected one (skeleton-replay's lines), turn for turn.
+export async function assertTrace(page, expected) {
+  const trace = await page.evaluate(() => window.skeletonPage.trace);
+  assert.equal(trace.length, expected.length);
+  trace.forEach((line, i) => assert.equal(line, expected[i], `turn ${i + 1}`));
 }
 
 export async function gameState(page) {

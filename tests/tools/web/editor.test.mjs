@@ -11,7 +11,7 @@ import {promisify} from "node:util";
 import {inflateRawSync} from "node:zlib";
 import {after, before, test} from "node:test";
 import {serve} from "../../../tools/web/serve.mjs";
-import {replay, root, scenes, site, startSite, waitFor} from "./browser.mjs";
+import {assertTrace, replay, root, scenes, site, startSite, waitFor} from "./browser.mjs";
 
 const run = promisify(execFile);
 const tool = (folder, name) => path.join(root, "build", "tools", folder, name);
@@ -464,9 +464,7 @@ test("a #level= link opens the level in the editor, and in the game, which plays
     try {
       await game.goto(`${env.url}index.html?script=walk${hash}`, {waitUntil: "load"});
       await waitFor(game, () => ["finished", "stopped"].includes(window.skeletonPage.state), "the replay's end", 120000);
-      const trace = await game.evaluate(() => window.skeletonPage.trace);
-      assert.equal(trace.length, expected.length);
-      trace.forEach((line, i) => assert.equal(line, expected[i], `turn ${i + 1}`));
+      await assertTrace(game, expected);
       await game.goto(`${env.url}index.html#level=${"A".repeat(40)}`, {waitUntil: "load"});
       await waitFor(game, () => window.skeletonPage.state === "stopped", "the refusal");
       assert.match(await game.evaluate(() => window.skeletonPage.message), /The link's level cannot be played: /);
