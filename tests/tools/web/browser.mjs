@@ -3,7 +3,7 @@
 // as the reference, and small helpers to wait for the page.
 import assert from "node:assert/strict";
 import {execFile} from "node:child_process";
-import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
@@ -63,6 +63,21 @@ export async function startSite() {
       rmSync(profile, {recursive: true, force: true});
     },
   };
+}
+
+// A copy of the built site in the scratch folder as NAME, served on a port
+// of its own, so that a test can change the site or take the server away:
+// {copy, served}.
+export async function serveSiteCopy(env, name) {
+  const copy = path.join(env.scratch, name);
+  cpSync(site, copy, {recursive: true});
+  return {copy, served: await serve([["/", copy]])};
+}
+
+// Takes a served site away at once, its open connections with it.
+export function stopServing(served) {
+  served.server.closeAllConnections();
+  served.server.close();
 }
 
 // A new page at this size (CSS pixels, `scale` device pixels each), with what the page

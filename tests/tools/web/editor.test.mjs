@@ -5,13 +5,12 @@
 // are the desktop tools' own, byte for byte, and so are the bot's figures.
 import assert from "node:assert/strict";
 import {execFile} from "node:child_process";
-import {copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from "node:fs";
+import {copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {promisify} from "node:util";
 import {inflateRawSync} from "node:zlib";
 import {after, before, test} from "node:test";
-import {serve} from "../../../tools/web/serve.mjs";
-import {assertTrace, replay, root, scenes, site, startSite, waitFor} from "./browser.mjs";
+import {assertTrace, replay, root, scenes, serveSiteCopy, site, startSite, stopServing, waitFor} from "./browser.mjs";
 
 const run = promisify(execFile);
 const tool = (folder, name) => path.join(root, "build", "tools", folder, name);
@@ -513,14 +512,11 @@ test("points dragged, added on a wall and deleted, a shape's scale= set and the 
 });
 
 test("after one visit the editor opens, compiles and plays its level with the server gone", async () => {
-  const copy = path.join(env.scratch, "offline-site");
-  cpSync(site, copy, {recursive: true});
-  const served = await serve([["/", copy]]);
+  const {served} = await serveSiteCopy(env, "offline-site");
   const page = await openEditor("", {url: served.url, worker: true});
   try {
     await waitFor(page, () => navigator.serviceWorker.controller !== null, "the offline worker to take the editor");
-    served.server.closeAllConnections();
-    served.server.close();
+    stopServing(served);
     await page.reload({waitUntil: "load"});
     await waitFor(page, () => window.skeletonEditor && window.skeletonEditor.ready, "the editor offline");
     const built = await compiled(page);
