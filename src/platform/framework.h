@@ -75,6 +75,13 @@ const char* errorText(int32_t code);
 // text to the error stream and ends the process with exit code 1.
 [[noreturn]] void abortWithMessage(const char* text);
 
+// Shows a warning box with the title and the text and waits until it is
+// closed: for a program's own refusal before any game starts, when its
+// error stream may reach no one (started from a file manager or a menu).
+// Returns at once where no box can show: no display, SDL's dummy video
+// driver, the headless platform; the page says such things itself.
+void showMessageBox(const char* title, const char* text);
+
 // Non-zero while the key with this PC set-1 scan code is held.
 int32_t keyHeld(int32_t scanCode);
 

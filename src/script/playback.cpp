@@ -101,6 +101,10 @@ ViewerCommand viewerCommand(int32_t message)
 bool applyViewerCommand(Playback& playback, const ViewerCommand& command)
 {
     const int32_t speed = playback.speed;
+    // Steps count from the turn shown, or from the one a jump asked for
+    // will show: two steps before the next turn (pressed quickly, or while
+    // paused) go twice as far.
+    const int64_t from = playback.jumpTo > 0 ? playback.jumpTo : playback.turn;
     switch (command.action) {
     case ViewerAction::none:
         break;
@@ -111,10 +115,10 @@ bool applyViewerCommand(Playback& playback, const ViewerCommand& command)
         playback.speed = std::min(playback.speed + 1, playbackSpeedCount - 1);
         break;
     case ViewerAction::back:
-        askPlaybackJump(playback, playback.turn - playbackStepTurns);
+        askPlaybackJump(playback, from - playbackStepTurns);
         break;
     case ViewerAction::ahead:
-        askPlaybackJump(playback, playback.turn + playbackStepTurns);
+        askPlaybackJump(playback, from + playbackStepTurns);
         break;
     case ViewerAction::toStart:
         askPlaybackJump(playback, 1);

@@ -95,27 +95,33 @@ std::string parseLine(const std::vector<std::string_view>& words, ScriptLine* li
 }
 
 // A comment on a line of its own before any turn joins the leading ones.
+// One longer than the bound is kept empty rather than cut: cut, its first
+// words could read as a header line that the whole line is not.
 void keepLeadingComment(std::string_view text, size_t hash, ScriptParse* result)
 {
     if (hash == std::string_view::npos || !result->script.empty() ||
         result->leadingComments.size() >= maxHeaderComments)
         return;
-    std::string_view comment = text.substr(hash + 1, maxHeaderCommentBytes);
+    std::string_view comment = text.substr(hash + 1);
     if (!comment.empty() && comment.back() == '\r')
         comment.remove_suffix(1);
-    result->leadingComments.emplace_back(comment);
+    result->leadingComments.emplace_back(comment.size() <= maxHeaderCommentBytes ? comment : "");
 }
 
 // Parses one line of the text (without its line break) into the result.
 // Returns false when the line is malformed (the result then says why).
 bool parseScriptLine(std::string_view text, int32_t lineNumber, ScriptParse* result)
 {
-    std::string_view line = text;
-    if (line.size() > maxScriptLineBytes) {
+    if (text.size() > maxScriptLineBytes) {
         result->errorLine = lineNumber;
         result->error = "line longer than " + std::to_string(maxScriptLineBytes) + " bytes";
         return false;
     }
+    // The mark some editors put before UTF-8 text is no part of the first line.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (lineNumber == 1 && text.substr(0, byteOrderMark.size()) == byteOrderMark)
+        text.remove_prefix(byteOrderMark.size());
+    std::string_view line = text;
     const size_t hash = line.find('#');
     line = line.substr(0, hash);
     if (line.find('\0') != std::string_view::npos) {

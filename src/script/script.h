@@ -58,8 +58,9 @@ struct ScriptParse {
     int32_t errorLine = 0;
     std::string error;
     // The comments before the first line of turns, each without its '#'
-    // (the first maxHeaderComments, each cut at maxHeaderCommentBytes):
-    // where a recording says what it was made on.
+    // and its line's '\r' (the first maxHeaderComments; one longer than
+    // maxHeaderCommentBytes is kept empty): where a recording says what it
+    // was made on.
     std::vector<std::string> leadingComments;
 };
 

@@ -16,9 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const levelFiles[] = {"test.bsp", "gegner.dat"};
-const char* const sharedFiles[] = {"wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"};
-
 // Empty when the game can read the file; else why not.
 std::string readable(const std::string& path)
 {

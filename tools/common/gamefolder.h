@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// The game's six files: the level's own two, and the four every level
+// shares (the texture, the font and the samples).
+inline constexpr const char* levelFiles[] = {"test.bsp", "gegner.dat"};
+inline constexpr const char* sharedFiles[] = {"wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"};
+
 // Where each of the game's six files comes from: test.bsp and gegner.dat
 // from `level`, the texture, font and samples from `level` where it has
 // them, else from `shared`. False with *problem naming a file the game

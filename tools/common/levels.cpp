@@ -33,10 +33,44 @@ bool digestOf(const fs::path& file, std::string* hex)
     return read;
 }
 
-// How the messages name a data folder.
+bool readable(const fs::path& file)
+{
+    std::string fault;
+    std::FILE* in = openInput(file.string(), &fault);
+    closeInput(in);
+    return in != nullptr;
+}
+
+// A data folder as the messages name it: where it is, also when it is the
+// current folder (the launcher starts the player in the level's folder).
+std::string absoluteFolder(const std::string& folder)
+{
+    std::error_code error;
+    const fs::path here = fs::current_path(error);
+    return folder == "." && !error ? here.string() : folder;
+}
+
 std::string folderName(const std::string& folder)
 {
-    return folder == "." ? "the current folder" : folder;
+    return folder == "." ? "the current folder " + absoluteFolder(folder) : folder;
+}
+
+// The installed default level's folder, which holds the files every level
+// shares: the one above the shipped levels. Empty when there is none.
+std::string defaultLevelFolder()
+{
+    const std::string levels = shippedLevelsFolder();
+    return levels.empty() ? "" : fs::path(levels).parent_path().string();
+}
+
+// A level folder of the level's own two files and none of the shared ones,
+// as the level tools make it. A data folder that lacks only some of them
+// is a broken one, and the game says what it lacks.
+bool onlyLevelFiles(const std::string& folder)
+{
+    const auto has = [&](const char* name) { return readable(fs::path(folder) / name); };
+    return std::all_of(std::begin(levelFiles), std::end(levelFiles), has) &&
+           std::none_of(std::begin(sharedFiles), std::end(sharedFiles), has);
 }
 
 }   // namespace
@@ -97,10 +131,11 @@ RecordingHeader headerForLevel(const std::string& program, const std::string& fo
     return header;
 }
 
-bool chooseRecordingLevel(const std::string& program, const std::string& name, const RecordingHeader& header,
-                          const std::string& data, bool force, RecordingLevel* level)
+bool chooseRecordingLevel(const std::string& name, const RecordingHeader& header, const std::string& data,
+                          bool force, RecordingLevel* level, std::string* said)
 {
     *level = RecordingLevel{};
+    said->clear();
     std::string shipped = data.empty() ? shippedLevelFolder(header.level) : "";
     if (data.empty() && shipped.empty() && header.digests.known()) {
         const std::string same = shippedLevelWith(header.digests);
@@ -111,47 +146,48 @@ bool chooseRecordingLevel(const std::string& program, const std::string& name, c
     if (level->shipped)
         level->shared = fs::path(shipped).parent_path().parent_path().string();
     LevelDigests actual;
-    if (!digestLevelFolder(level->folder, &actual) || matchLevel(header, actual) != LevelMatch::differs)
-        return true;
-    const std::string there = shippedLevelWith(actual);
-    const std::string where = there.empty() ? folderName(level->folder) : there + " in " + level->folder;
-    const std::string mismatch = levelMismatch(name, header, where, actual);
-    if (force) {
-        std::fprintf(stderr, "%s: %s; playing it there anyway (--force)\n", program.c_str(),
-                     mismatch.c_str());
-        return true;
-    }
-    std::fprintf(stderr, "%s: %s; give --data with the level it was made on, or --force to play it anyway\n",
-                 program.c_str(), mismatch.c_str());
-    return false;
-}
-
-bool recordingGameFiles(const std::string& program, const RecordingLevel& level,
-                        std::vector<std::string>* files)
-{
-    if (level.shipped) {
-        std::string problem;
-        if (findGameFiles(level.folder, level.shared, files, &problem))
-            return true;
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
+    if (!digestLevelFolder(level->folder, &actual)) {
+        if (!data.empty() || level->shipped || !header.digests.known())
+            return true;   // the game says what is missing, in its own words
+        *said = name + " was recorded on " +
+                describeLevel(header.level.empty() ? "a level" : header.level, header.digests) +
+                ", which is not a shipped level, and " + folderName(level->folder) +
+                " holds no level; give --data with the level it was made on";
         return false;
     }
-    for (const char* name :
-         {"test.bsp", "gegner.dat", "wall.bmp", "Cour14.fnt", "laugh1.pcm", "explosi1.pcm"})
-        files->push_back(level.folder + "/" + name);
+    if (matchLevel(header, actual) != LevelMatch::differs)
+        return true;
+    const std::string there = shippedLevelWith(actual);
+    const std::string where =
+        there.empty() ? folderName(level->folder) : there + " in " + absoluteFolder(level->folder);
+    *said = levelMismatch(name, header, where, actual) +
+            (force ? "; playing it there anyway (--force)"
+                   : "; give --data with the level it was made on, or --force to play it anyway");
+    return force;
+}
+
+bool recordingGameFiles(RecordingLevel* level, std::vector<std::string>* files, std::string* said)
+{
+    if (!level->shipped && onlyLevelFiles(level->folder))
+        level->shared = defaultLevelFolder();
+    level->linked = level->shipped || !level->shared.empty();
+    if (level->linked)
+        return findGameFiles(level->folder, level->shared, files, said);
+    // A whole folder, or one the game will say what it lacks of.
+    for (const char* name : levelFiles)
+        files->push_back(level->folder + "/" + name);
+    for (const char* name : sharedFiles)
+        files->push_back(level->folder + "/" + name);
     return true;
 }
 
 int enterRecordingLevel(const std::string& program, const RecordingLevel& level,
-                        const std::vector<std::string>& files)
+                        const std::vector<std::string>& files, std::string* said)
 {
-    std::string problem;
-    if (level.shipped && !enterGameFolder(files, program, &problem)) {
-        std::fprintf(stderr, "%s: %s\n", program.c_str(), problem.c_str());
+    if (level.linked && !enterGameFolder(files, program, said))
         return exitCantCreate;
-    }
-    if (!level.shipped && level.folder != "." && chdir(level.folder.c_str()) != 0) {
-        std::fprintf(stderr, "%s: %s: cannot enter the data folder\n", program.c_str(), level.folder.c_str());
+    if (!level.linked && level.folder != "." && chdir(level.folder.c_str()) != 0) {
+        *said = level.folder + ": cannot enter the data folder";
         return exitNoInput;
     }
     return 0;

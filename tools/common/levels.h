@@ -32,25 +32,31 @@ struct RecordingLevel {
     std::string folder;     // the data folder
     std::string shared;     // where its shared files come from, when it lacks them
     bool shipped = false;   // a shipped level found by the recording's header
+    bool linked = false;    // played in a folder of links (recordingGameFiles says)
 };
 
 // Chooses the folder for a recording named NAME (for the messages) with
 // this header: DATA when given, else the shipped level the header names (by
 // name, else by its digests), else the current folder. A level whose files
 // differ from the header's digests is refused with a message that names
-// both (false), or with FORCE played anyway after a warning. Messages go to
-// the error stream, after "PROGRAM: ".
-bool chooseRecordingLevel(const std::string& program, const std::string& name, const RecordingHeader& header,
-                          const std::string& data, bool force, RecordingLevel* level);
+// both (false), or with FORCE played anyway with a warning. A recording of
+// a level that is not a shipped one is refused too when no DATA is given
+// and the current folder holds no level. *said is the refusal or the
+// warning, empty when there is nothing to say.
+bool chooseRecordingLevel(const std::string& name, const RecordingHeader& header, const std::string& data,
+                          bool force, RecordingLevel* level, std::string* said);
 
-// The six files the game will read for the level: FOLDER's, or for a
-// shipped level, its own two and the shared ones of the folder above. False
-// after a message naming a file that cannot be read.
-bool recordingGameFiles(const std::string& program, const RecordingLevel& level,
-                        std::vector<std::string>* files);
+// The six files the game will read for the level: FOLDER's; for a shipped
+// level, its own two and the shared ones of the folder above; for a level
+// folder of its own two and none of the shared ones (as skeleton --data
+// takes one), those and the shared ones of the installed default level,
+// which then plays in a folder of links (level->linked). False with *said
+// naming a file that cannot be read.
+bool recordingGameFiles(RecordingLevel* level, std::vector<std::string>* files, std::string* said);
 
-// Enters the folder the game reads its files from (for a shipped level, a
-// folder of links to FILES); 0, or after a message the exit code: 66 for a
-// data folder that cannot be entered, 73 when no folder of links can be made.
+// Enters the folder the game reads its files from (for a linked level, a
+// folder of links to FILES, named after PROGRAM); 0, or with *said saying
+// what failed the exit code: 66 for a data folder that cannot be entered,
+// 73 when no folder of links can be made.
 int enterRecordingLevel(const std::string& program, const RecordingLevel& level,
-                        const std::vector<std::string>& files);
+                        const std::vector<std::string>& files, std::string* said);

@@ -1,5 +1,6 @@
 // skeleton-demo: the real game, recorded as a replay script or played back
 // from one, in a window with sound.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -45,9 +46,11 @@ DESCRIPTION
     With --play, shows the script FILE in a window at 60 turns a second, with
     sound, as if its keys were pressed. Without --data, a recording of a
     shipped level plays on that level; one made on other files than the
-    level's is refused, naming both levels, unless --force. Playback ends by
-    itself after the script's last turn, or earlier on Esc. The game's keys
-    do not play; the viewer's keys are
+    level's is refused, naming both levels, unless --force. A refusal of the
+    recording goes to the error stream, and when that is no terminal (a file
+    manager or a menu started the program) to a message box as well.
+    Playback ends by itself after the script's last turn, or earlier on Esc.
+    The game's keys do not play; the viewer's keys are
 
         P, Pause       pause and go on
         Up, Down       faster, slower: 1/4x, 1/2x, 1x, 2x, 4x, 8x
@@ -91,8 +94,10 @@ OPTIONS
         over are not shown, and have no line).
     --data DIR
         Read the game's data files from DIR instead of the current folder
-        (or, for --play, the shipped level the recording names). FILE and
-        TRACE are still named from the folder the command started in.
+        (or, for --play, the shipped level the recording names). A level
+        folder of only its test.bsp and gegner.dat takes the texture, font
+        and samples from the default level, as skeleton --data does. FILE
+        and TRACE are still named from the folder the command started in.
     --window, --integer-scale
         As in the game: record in a window rather than full screen; show
         whole scales only rather than the sharp fit that fills the screen.
@@ -217,11 +222,52 @@ bool parseArguments(int argc, char** argv, Options* o, std::string* problem)
     return true;
 }
 
+// The text in lines of at most `width` characters, broken between words
+// (a word longer than that stands on a line of its own): a box shows each
+// line as it is, however wide.
+std::string wrapped(const std::string& text, size_t width)
+{
+    std::string out, line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        at = end + 1;
+    }
+    return out + line;
+}
+
+// A refusal before the game starts: on the error stream, and in a box too
+// when that stream goes to no terminal, as when a file manager or a menu
+// started the program (the text would be lost in a log). The exit code.
+int refuse(DemoMode mode, int code, const std::string& text)
+{
+    const std::string line = "skeleton-demo: " + text;
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    constexpr size_t boxWidth = 72;
+    if (isatty(STDERR_FILENO) == 0)
+        showMessageBox(mode == DemoMode::play ? "The recording cannot be played"
+                                              : "The game cannot be recorded",
+                       wrapped(line, boxWidth).c_str());
+    return code;
+}
+
 // What the recording was made on: the data folder the game reads.
 std::string recordingHeader(const Options& o)
 {
     return formatRecordingHeader(
         headerForLevel(std::string("skeleton-demo ") + skeletonVersion, o.data.empty() ? "." : o.data));
+}
+
+DemoMode modeOf(const Options& o)
+{
+    return o.play.empty() ? DemoMode::record : DemoMode::play;
 }
 
 // The script to show, read and checked whole; 0, or the exit code.
@@ -233,16 +279,12 @@ int loadPlayScript(const std::string& path, Script* script, RecordingHeader* hea
     bool readFailed = file == nullptr;
     ScriptParse parsed = file != nullptr ? readScript(file, &readFailed) : ScriptParse{};
     closeInput(file);
-    if (readFailed) {
-        std::fprintf(stderr, "skeleton-demo: %s: cannot read the script%s\n", path.c_str(),
-                     fault.empty() ? "" : (": " + fault).c_str());
-        return exitNoInput;
-    }
-    if (!parsed.ok) {
-        std::fprintf(stderr, "skeleton-demo: %s:%d: %s\n", name.c_str(), parsed.errorLine,
-                     parsed.error.c_str());
-        return exitUsage;
-    }
+    if (readFailed)
+        return refuse(DemoMode::play, exitNoInput,
+                      path + ": cannot read the script" + (fault.empty() ? "" : ": " + fault));
+    if (!parsed.ok)
+        return refuse(DemoMode::play, exitUsage,
+                      name + ":" + std::to_string(parsed.errorLine) + ": " + parsed.error);
     *script = std::move(parsed.script);
     *header = parseRecordingHeader(parsed.leadingComments);
     return 0;
@@ -258,7 +300,8 @@ int checkOutputs(const Options& o, const std::vector<std::string>& files)
     const std::string clash = findClash(inputs, {{o.record, "the recording"}, {o.trace, "the trace"}});
     if (clash.empty())
         return 0;
-    std::fprintf(stderr, "skeleton-demo: %s\n%s", clash.c_str(), usageText);
+    refuse(modeOf(o), exitUsage, clash);
+    std::fputs(usageText, stderr);
     return exitUsage;
 }
 
@@ -268,21 +311,16 @@ int openOutputs(const Options& o, DemoSetup* setup, ScriptRecording* recording)
 {
     std::string error;
     if (!o.record.empty()) {
-        if (!openRecording(recording, o.record, recordingHeader(o), &error)) {
-            std::fprintf(stderr, "skeleton-demo: %s\n", error.c_str());
-            return exitCantCreate;
-        }
+        if (!openRecording(recording, o.record, recordingHeader(o), &error))
+            return refuse(modeOf(o), exitCantCreate, error);
         setup->recording = recording;
     }
     if (!o.trace.empty()) {
         setup->tracePath = o.trace;
         const int fd = openLiveOutput(o.trace, &error);
         setup->trace = fd >= 0 ? fdopen(fd, "w") : nullptr;
-        if (setup->trace == nullptr) {
-            std::fprintf(stderr, "skeleton-demo: %s: cannot create the trace: %s\n", o.trace.c_str(),
-                         error.c_str());
-            return exitCantCreate;
-        }
+        if (setup->trace == nullptr)
+            return refuse(modeOf(o), exitCantCreate, o.trace + ": cannot create the trace: " + error);
     }
     return 0;
 }
@@ -318,7 +356,7 @@ int main(int argc, char** argv)
     }
     DemoSetup setup;
     ScriptRecording recording;
-    setup.mode = o.play.empty() ? DemoMode::record : DemoMode::play;
+    setup.mode = modeOf(o);
     setup.scriptName = o.play == "-" ? "" : o.play.substr(o.play.find_last_of('/') + 1);
     // Files are opened before entering the data folder, so their names
     // count from where the command started.
@@ -327,18 +365,24 @@ int main(int argc, char** argv)
         return failed;
     RecordingLevel level;
     level.folder = o.data.empty() ? "." : o.data;
-    if (!o.play.empty() && !chooseRecordingLevel("skeleton-demo", o.play == "-" ? "<stdin>" : o.play, header,
-                                                 o.data, o.force, &level))
-        return exitUsage;
+    std::string said;
+    if (!o.play.empty()) {
+        const bool chosen =
+            chooseRecordingLevel(o.play == "-" ? "<stdin>" : o.play, header, o.data, o.force, &level, &said);
+        if (!chosen)
+            return refuse(setup.mode, exitUsage, said);
+        if (!said.empty())
+            std::fprintf(stderr, "skeleton-demo: %s\n", said.c_str());
+    }
     std::vector<std::string> files;
-    if (!recordingGameFiles("skeleton-demo", level, &files))
-        return exitNoInput;
+    if (!recordingGameFiles(&level, &files, &said))
+        return refuse(setup.mode, exitNoInput, said);
     if (const int failed = checkOutputs(o, files))
         return failed;
     if (const int failed = openOutputs(o, &setup, &recording))
         return failed;
-    if (const int failed = enterRecordingLevel("skeleton-demo", level, files))
-        return failed;
+    if (const int failed = enterRecordingLevel("skeleton-demo", level, files, &said))
+        return refuse(setup.mode, failed, said);
     if (setup.mode == DemoMode::play && setup.script.totalTurns == 0)   // nothing to show
         return closeOutputs(o, &setup, &recording, 0);
     std::vector<const char*> gameArgs{"skeleton"};

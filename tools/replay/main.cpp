@@ -65,9 +65,11 @@ OPTIONS
     --data DIR
         Read the game's data files (test.bsp, gegner.dat, wall.bmp,
         Cour14.fnt, *.pcm) from DIR. Default: the shipped level a recording
-        names, else the current directory. SCRIPT, the trace and the shots
-        are still named relative to the directory the command was started
-        in.
+        names, else the current directory. A level folder of only its
+        test.bsp and gegner.dat takes the texture, font and samples from
+        the default level, as skeleton --data does. SCRIPT, the trace and
+        the shots are still named relative to the directory the command was
+        started in.
     --force
         Play a recording on a level whose files differ from the ones it
         names, saying so on the error stream, instead of refusing it.
@@ -507,19 +509,27 @@ int main(int argc, char** argv)
     if (const int failed = loadScript(o, &replay.script, &header))
         return failed;
     RecordingLevel level;
-    if (!chooseRecordingLevel("skeleton-replay", o.script == "-" ? "<stdin>" : o.script, header, o.data,
-                              o.force, &level))
+    std::string said;
+    const bool chosen =
+        chooseRecordingLevel(o.script == "-" ? "<stdin>" : o.script, header, o.data, o.force, &level, &said);
+    if (!said.empty())
+        std::fprintf(stderr, "skeleton-replay: %s\n", said.c_str());
+    if (!chosen)
         return exitUsage;
     std::vector<std::string> files;
-    if (!recordingGameFiles("skeleton-replay", level, &files))
+    if (!recordingGameFiles(&level, &files, &said)) {
+        std::fprintf(stderr, "skeleton-replay: %s\n", said.c_str());
         return exitNoInput;
+    }
     if (const int failed = checkOutputs(&o, start, files))
         return failed;
     std::stable_sort(o.shots.begin(), o.shots.end(),
                      [](const Shot& a, const Shot& b) { return a.turn < b.turn; });
     replay.shots = o.shots;
-    if (const int failed = enterRecordingLevel("skeleton-replay", level, files))
+    if (const int failed = enterRecordingLevel("skeleton-replay", level, files, &said)) {
+        std::fprintf(stderr, "skeleton-replay: %s\n", said.c_str());
         return failed;
+    }
     std::string error;
     if (!o.trace.empty() && !openOutput(fromStartDirectory(o.trace, start), &replay.trace, &error)) {
         std::fprintf(stderr, "skeleton-replay: %s: cannot create the trace: %s\n", o.trace.c_str(),

@@ -9,6 +9,8 @@
 // page put in the game's folder.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -303,7 +305,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void webWatchStep(int32_t direction)
 }
 extern "C" EMSCRIPTEN_KEEPALIVE void webWatchJump(double turn)
 {
-    askPlaybackJump(replay.playback, static_cast<int64_t>(turn));
+    // Kept within the recording while still a double (NaN: its start), so
+    // that any number the page passes converts.
+    const double last = static_cast<double>(std::max<int64_t>(replay.playback.lastTurn, 1));
+    const double within = std::isnan(turn) ? 1.0 : std::clamp(turn, 1.0, last);
+    askPlaybackJump(replay.playback, static_cast<int64_t>(within));
     carryOutJump(replay.playback);
 }
 

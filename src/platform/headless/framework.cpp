@@ -223,6 +223,8 @@ void abortWithMessage(const char* text)
     endProgram(exitFatal);
 }
 
+void showMessageBox(const char*, const char*) {}
+
 int32_t millisecondClock()
 {
     if (state().realClock) {

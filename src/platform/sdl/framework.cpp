@@ -480,6 +480,19 @@ void abortWithMessage(const char* text)
     endProgram(exitFatal);
 }
 
+void showMessageBox(const char* title, const char* text)
+{
+    // With a video driver started first, a driver that has no boxes (dummy)
+    // fails at once instead of SDL reaching for the X display by itself.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const bool started = SDL_WasInit(SDL_INIT_VIDEO) != 0;
+    if (!started && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, title, text, gameWindow());
+    if (!started)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 // Milliseconds since the start, less the time spent paused.
 int32_t millisecondClock()
 {

@@ -446,6 +446,8 @@ void abortWithMessage(const char* text)
     endProgram(exitFatal);
 }
 
+void showMessageBox(const char*, const char*) {}   // the page shows its own messages
+
 int32_t millisecondClock()
 {
     const Web& w = state();

@@ -156,20 +156,24 @@ TEST(ViewerKeys, JumpsStayWithinTheRecordingAndStopAtItsEsc)
     Playback playback;
     startPlayback(playback, parsed.script);
     EXPECT_EQ(playback.lastTurn, 1001);
+    // From the turn shown, or from the turn a jump asked for will show
+    // (asked: 0 when none is).
     const struct {
         ViewerCommand command;
-        int64_t from, to;
+        int64_t from, asked, to;
     } cases[] = {
-        {{ViewerAction::toEnd}, 5, 1001},     {{ViewerAction::toStart}, 500, 1},
-        {{ViewerAction::ahead}, 300, 900},    {{ViewerAction::ahead}, 700, 1001},
-        {{ViewerAction::back}, 300, 1},       {{ViewerAction::back}, 900, 300},
-        {{ViewerAction::toTenth, 0}, 500, 1}, {{ViewerAction::toTenth, 5}, 1, 501},
-        {{ViewerAction::toTenth, 9}, 1, 901},
+        {{ViewerAction::toEnd}, 5, 0, 1001},     {{ViewerAction::toStart}, 500, 0, 1},
+        {{ViewerAction::ahead}, 300, 0, 900},    {{ViewerAction::ahead}, 700, 0, 1001},
+        {{ViewerAction::back}, 300, 0, 1},       {{ViewerAction::back}, 900, 0, 300},
+        {{ViewerAction::toTenth, 0}, 500, 0, 1}, {{ViewerAction::toTenth, 5}, 1, 0, 501},
+        {{ViewerAction::toTenth, 9}, 1, 0, 901}, {{ViewerAction::ahead}, 100, 200, 800},
+        {{ViewerAction::back}, 900, 700, 100},   {{ViewerAction::ahead}, 500, 1, 601},
     };
     for (const auto& c : cases) {
         playback.turn = c.from;
+        playback.jumpTo = c.asked;
         applyViewerCommand(playback, c.command);
-        EXPECT_EQ(playback.jumpTo, c.to) << c.from;
+        EXPECT_EQ(playback.jumpTo, c.to) << c.from << " " << c.asked;
     }
 }
 

@@ -108,6 +108,12 @@ TEST(RecordingHeader, OnlyTheLeadingCommentsAndWellFormedLinesCount)
         {"a short digest", "# sha256 test.bsp abc\n1\n", "", ""},
         {"upper-case hex", "# sha256 test.bsp " + std::string(64, 'A') + "\n1\n", "", ""},
         {"another file", "# sha256 wall.bmp " + digest + "\n1\n", "", ""},
+        {"the byte order mark an editor puts first", "\xEF\xBB\xBF# level intro\n1\n", "intro", ""},
+        // Cut at the bound, these would read as the lines they begin with.
+        {"a line longer than the bound", "# level intro" + std::string(300, ' ') + "x\n1\n", "", ""},
+        {"a digest line longer than the bound",
+         "# sha256 test.bsp " + digest + std::string(300, ' ') + "x\n1\n", "", ""},
+        {"a header line at the bound", "#" + std::string(256 - 11, ' ') + "level intro\n1\n", "intro", ""},
     };
     for (const auto& c : cases) {
         const RecordingHeader header = readBack(c.text);

@@ -1,7 +1,10 @@
 #!/bin/bash
 # skeleton-demo's command line without a display: help, version, usage
-# errors, files that cannot be read or written, and an empty script.
+# errors, files that cannot be read or written, and an empty script. The
+# error stream is no terminal here, so each refusal also tries its box: on
+# SDL's dummy video driver that fails at once, whatever display is about.
 set -u
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 demo=$1
 data=$2
 tmp=$(mktemp -d)

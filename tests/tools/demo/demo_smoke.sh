@@ -8,22 +8,24 @@
 # fps and frame), plays back in a window to the same trace (the viewer's
 # Alt+Enter changing nothing) and ends by itself; the picture is a 640x480
 # palette PNG in ~/Pictures/skeleton/. Then F12 in the game itself, into the
-# folder user-dirs.dirs names, and into a folder that cannot be made.
+# folder user-dirs.dirs names, and into a folder that cannot be made. A
+# refused recording's box, when no terminal sees the error stream.
 #
-# Usage: demo_smoke.sh DEMO GAME REPLAY DATA    Exit code 77: skipped.
+# Usage: demo_smoke.sh DEMO GAME REPLAY DATA LAUNCHER    Exit code 77: skipped.
 set -u
 
 demo=$(realpath "$1")
 game=$(realpath "$2")
 replay=$(realpath "$3")
 data=$(realpath "$4")
+launcher=$(realpath "$5")
 
 say() { echo "demo smoke: $*"; }
 fail() { say "FAILED: $*"; showLogs; exit 1; }
 
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 
-beginWindowTest Xvfb xdotool xprop
+beginWindowTest Xvfb xdotool xprop xwininfo script
 startXvfb 1600x1200 "$tmp/xvfb.out" || fail "Xvfb did not start"
 withWm=0
 if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
@@ -134,6 +136,54 @@ while read -r turn; do
         fail "turn $turn after a jump is not the live game's"
 done <<<"$shown"
 say "viewer's keys: $(wc -l <<<"$shown") of $turns turns shown, each the live game's"
+
+# --- A refusal nobody would see on the error stream, in a box -------------------------------
+# Opened from a file manager (the desktop entry runs skeleton --play FILE),
+# the program's error stream goes to a log: a recording of another level is
+# refused in a box too, with the same text, and Enter (or the window
+# manager's close) closes it. Started from a terminal, the stream alone
+# says it. Each row: the starter, and the way the box is closed.
+printf '# level intro\n# sha256 test.bsp %064d\n10 up\n' 0 >"$tmp/other.skrec"
+# xdotool cannot match the UTF-8 titles SDL gives its boxes; xwininfo can.
+refusalBox() { xwininfo -root -tree 2>/dev/null | awk '/ "The recording cannot be played": / {print $1; exit}'; }
+closeBox() {
+    if [ "$1" = close ]; then
+        wmctrl -c "The recording cannot be played" 2>/dev/null
+    else
+        xdotool windowfocus "$2" 2>/dev/null
+        xdotool key Return 2>/dev/null
+    fi
+}
+closings=(enter enter)
+[ $withWm = 1 ] && closings=(enter close)
+fromDemo=("$demo" --play "$tmp/other.skrec" --data "$data")
+fromLauncher=("$launcher" --play "$tmp/other.skrec")
+for i in 0 1; do
+    if [ $i = 0 ]; then name=skeleton-demo command=("${fromDemo[@]}"); else name=skeleton command=("${fromLauncher[@]}"); fi
+    closing=${closings[i]}
+    (cd / && exec "${command[@]}") >"$tmp/refused.out" 2>"$tmp/refused.log" &
+    refused=$!
+    pids+=($refused)
+    waitFor '[ -n "$(refusalBox)" ]' || fail "$name: no box for the refused recording: $(cat "$tmp/refused.log")"
+    box=$(refusalBox)
+    for _ in $(seq 50); do
+        kill -0 $refused 2>/dev/null || break
+        closeBox $closing $box
+        sleep 0.1
+    done
+    kill -0 $refused 2>/dev/null && fail "$name: $closing did not close the refusal's box"
+    wait $refused
+    code=$?
+    [ $code = 64 ] || fail "$name: the refused recording ended with code $code"
+    grep -q "^skeleton-demo: $tmp/other.skrec was recorded on intro" "$tmp/refused.log" ||
+        fail "$name: the refusal is not on the error stream: $(cat "$tmp/refused.log")"
+    timeout 10 script -qec "cd / && exec $(printf '%q ' "${command[@]}")" /dev/null >"$tmp/terminal.log"
+    code=$?
+    [ $code = 64 ] || fail "$name: refused on a terminal with code $code (124: it waited on a box)"
+    grep -q "was recorded on intro" "$tmp/terminal.log" || fail "$name: the terminal was not told: $(cat "$tmp/terminal.log")"
+    [ -z "$(refusalBox)" ] || fail "$name: a box on a terminal"
+    say "a refused recording from $name: a box with its text when no terminal sees the error stream, closed by $closing, code 64"
+done
 
 # --- F12 in the game, into the folder user-dirs.dirs names -----------------------------------
 mkdir -p "$HOME/.config"

@@ -200,12 +200,21 @@ has record "folder $installed"
 run record-trace 5 "$work" --record take.txt --trace=live.jsonl
 [ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --record|word $work/take.txt|word --trace|word $work/live.jsonl|" ] ||
     fail "record-trace: $out"
-# A level chosen is held to the recording (--data .); without one, the demo
-# finds the level the recording names.
+# A level chosen is held to the recording, by the folder's own name when
+# the demo can borrow every shared file itself as the launcher would; one
+# that lacks only some plays in the folder of borrowed files (--data .).
+# Without one, the demo finds the level the recording names.
 run play 5 / --play /tmp/take.txt --data "$mine" --force
-[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word /tmp/take.txt|word --data|word .|word --force|" ] ||
+[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word /tmp/take.txt|word --data|word $mine|word --force|" ] ||
     fail "play: $out"
-has play "file test.bsp $mine/test.bsp"
+has play "folder $mine"
+mkdir -p "$work/some"
+cp "$mine"/* "$installed/wall.bmp" "$work/some/"
+run play-some 5 / --play /tmp/take.txt --data "$work/some"
+[ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word /tmp/take.txt|word --data|word .|" ] ||
+    fail "play-some: $out"
+has play-some "file Cour14.fnt $installed/Cour14.fnt"
+has play-some "file wall.bmp $work/some/wall.bmp"
 run play-stdin 5 "$work" --play -
 [ "$(grep '^word' <<<"$out" | tr '\n' '|')" = "word --play|word -|" ] || fail "play-stdin: $out"
 run force-alone 64 "$work" --force

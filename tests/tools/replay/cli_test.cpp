@@ -481,14 +481,30 @@ TEST_F(ReplayProgram, ARecordingOfALevelOfOnesOwnPlaysWhereItsFilesAre)
     header.digests = digestLevel(levelText, robotText);
     writeText(work / "mine.skrec", formatRecordingHeader(header) + "5 up\n");
     EXPECT_EQ(run("--data '" + dir.string() + "' mine.skrec").status, 0);
+    // Started where no level is, it says where to find one.
+    Outcome r = run("mine.skrec");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_NE(r.err.find("which is not a shipped level, and the current folder " + work.string() +
+                         " holds no level; give --data"),
+              std::string::npos)
+        << r.err;
+    // A folder of the level's own two files only, as skeleton --data takes
+    // one: the texture, font and samples come from the default level.
+    const fs::path own = work / "own";
+    fs::create_directories(own);
+    fs::copy_file(dir / "test.bsp", own / "test.bsp");
+    fs::copy_file(dir / "gegner.dat", own / "gegner.dat");
+    r = run("--data own --trace trace.jsonl mine.skrec");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(traceLines().size(), 5u);
     header.level = "nosuchlevel";   // a name no level has: the digests decide
     writeText(work / "mine.skrec", formatRecordingHeader(header) + "5 up\n");
     EXPECT_EQ(run("--data '" + dir.string() + "' mine.skrec").status, 0);
     writeText(work / "test.bsp", levelText);   // the folder it runs in has another level
     writeText(work / "gegner.dat", "0\n");
-    const Outcome r = run("mine.skrec");
+    r = run("mine.skrec");
     EXPECT_EQ(r.status, 64);
-    EXPECT_NE(r.err.find("not on the current folder"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not on the current folder " + work.string() + " ("), std::string::npos) << r.err;
 }
 
 }   // namespace

@@ -2,18 +2,22 @@
 // in headless chromium with real keys, recorded and saved, replays with
 // skeleton-replay to the page's own trace; recordings made on the desktop
 // (the fair-play bot's, a script of new games and a display switch) play
-// in the page to skeleton-replay's trace; the viewer's keys and controls
+// in the page to skeleton-replay's trace, and so does a game on a level of
+// one's own with deaths, pauses, a hidden tab and the touch controls; odd
+// headers are read alike; the viewer's keys and controls
 // (speeds, steps, the slider, tenths, Home and End) jump to exactly the
 // recorded turns while the game's keys do nothing; links carry a recording
 // and a damaged one is said to be; a recording of other files is refused,
 // naming both levels, and plays anyway on request. Every key of the traces
 // is compared but fps and frame, which follow the clocks.
 import assert from "node:assert/strict";
+import {execFile} from "node:child_process";
 import {createHash} from "node:crypto";
-import {existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync} from "node:fs";
+import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
-import {dropFiles, openPage, replay, root, scenes, startSite, waitFor} from "./browser.mjs";
+import {KnownDevices} from "puppeteer-core";
+import {dropFiles, openPage, replay, replayTool, root, scenes, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -130,6 +134,146 @@ test("recordings made on the desktop play in the page to skeleton-replay's trace
     try {
       await watchedAsOnTheDesktop(page, desktop, `the bot's game on ${name}`);
       assert.match(await page.evaluate(() => window.skeletonPage.source), new RegExp(`level ${name}`));
+    } finally {
+      await page.close();
+    }
+  }
+});
+
+// A game on a level of one's own (four robots in a row ahead, which kill
+// in 100 turns) on a phone: a key held across a pause, a death and the
+// new game of the touch controls' Enter, a key let go while the tab is
+// hidden, the pad and Fire, toggles, Alt+Enter. skeleton-replay plays the
+// recording on a folder of the level's two files.
+test("a game with deaths, pauses, a hidden tab and the touch controls, recorded in the page, replays with skeleton-replay", async () => {
+  const level = {"test.bsp": readFileSync(path.join(root, "data", "test.bsp")),
+                 "gegner.dat": "4\n1\n50 70 100 140 0 0\n1\n50 80 100 160 0 0\n1\n50 90 100 180 0 0\n1\n50 100 100 200 0 0\n"};
+  const page = await openPage(env, "?record&trace", {device: KnownDevices["iPhone 13"]});
+  const turns = async (n) => {
+    const from = await page.evaluate(() => window.skeletonPage.frames);
+    await waitFor(page, (until) => window.skeletonPage.frames >= until, `${n} turns`, 60000, from + n);
+  };
+  const paused = (on) => waitFor(page, (p) => window.skeletonPage.paused === p, on ? "the pause" : "the game again", 60000, on);
+  const hideTab = (hidden) => page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", {value: h, configurable: true});
+    Object.defineProperty(document, "visibilityState", {value: h ? "hidden" : "visible", configurable: true});
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+  const centre = (id) => page.$eval(id, (e) => {
+    const r = e.getBoundingClientRect();
+    return {x: r.left + r.width / 2, y: r.top + r.height / 2, w: r.width, h: r.height};
+  });
+  const touch = async (id, n, dx = 0, dy = 0) => {
+    const c = await centre(id);
+    const finger = await page.touchscreen.touchStart(c.x + dx * c.w, c.y + dy * c.h);
+    await turns(n);
+    await finger.end();
+  };
+  try {
+    await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+    await dropFiles(page, level);
+    await waitFor(page, () => window.skeletonPage.source === "the dropped files" && window.skeletonPage.frames > 5,
+                  "the dropped level");
+    await page.keyboard.down("ArrowUp");
+    await turns(20);
+    await page.keyboard.press("p");
+    await paused(true);
+    await sleep(300);
+    await page.keyboard.press("p");
+    await paused(false);
+    await turns(20);
+    await page.keyboard.up("ArrowUp");
+    await waitFor(page, () => window.skeletonPage.gameState().life <= 0, "the death");
+    await page.keyboard.press("c");   // nothing while the game is over
+    const dead = await page.evaluate(() => window.skeletonPage.trace.length);
+    await touch("#touch-enter", 3);
+    // The robots stand close: by the time we look, the new game's life may
+    // be less than full again, so the trace since the death says.
+    await waitFor(page, (from) => window.skeletonPage.trace.slice(from).some((line) => line.includes('"life":100,')),
+                  "the new game", 60000, dead);
+    await page.keyboard.down("ArrowLeft");
+    await turns(15);
+    await hideTab(true);
+    await paused(true);
+    await page.keyboard.up("ArrowLeft");   // let go while hidden
+    await hideTab(false);
+    await page.keyboard.press("p");
+    await paused(false);
+    await page.keyboard.press("g");
+    await page.keyboard.press("t");
+    await touch("#pad", 25, 0.4, 0);   // the pad's right: turn right
+    await touch("#touch-fire", 8);
+    await touch("#pad", 20, 0, -0.4);   // its top: walk
+    await page.keyboard.down("Alt");
+    await page.keyboard.press("Enter");
+    await page.keyboard.up("Alt");
+    await turns(20);
+    await page.keyboard.press("Escape");
+    await waitFor(page, () => window.skeletonPage.state === "ended", "Esc");
+    const {recording, trace} = await page.evaluate(() => ({recording: window.skeletonPage.recording,
+                                                            trace: window.skeletonPage.trace}));
+    for (const token of [" up", "+c", "+enter", " left", "+g", "+t", " right", " fire", "+esc"]) {
+      assert.ok(recording.includes(token), `${token} in:\n${recording}`);
+    }
+    assert.ok(trace.some((line) => line.includes('"life":0,')), "a death");
+    const folder = path.join(env.scratch, "four-robots");
+    mkdirSync(folder, {recursive: true});
+    for (const [name, bytes] of Object.entries(level)) writeFileSync(path.join(folder, name), bytes);
+    const file = path.join(env.scratch, "four-robots.skrec");
+    writeFileSync(file, recording);
+    const tracePath = path.join(env.scratch, "four-robots.jsonl");
+    await replay(["--data", folder, "--trace", tracePath, file]);
+    const desktop = readFileSync(tracePath, "utf8").trim().split("\n");
+    assert.equal(desktop.length, trace.length, "the turns");
+    assertSameTurns(trace, desktop);
+  } finally {
+    await page.close();
+  }
+});
+
+// How skeleton-replay, run in the default level's folder, ends a recording:
+// its exit code and the robots of its last turn.
+async function desktopEnd(text) {
+  const file = path.join(env.scratch, "header.skrec"), trace = path.join(env.scratch, "header.jsonl");
+  writeFileSync(file, text);
+  writeFileSync(trace, "");
+  const code = await new Promise((resolve) => {
+    execFile(replayTool, ["--trace", trace, file], {cwd: path.join(root, "data")}, (e) => resolve(e ? e.code : 0));
+  });
+  const last = readFileSync(trace, "utf8").trim().split("\n").pop();
+  return {code, robots: code === 0 ? Number(/"robotsTotal":(\d+)/.exec(last)[1]) : null};
+}
+
+// A header the page and the desktop must read alike, played on the default level.
+test("odd headers are read in the page as skeleton-replay reads them", async () => {
+  const intro = path.join(root, "data", "levels", "intro");
+  const blanks = " ".repeat(300);
+  const notes = Array.from({length: 32}, (_, i) => `# note ${i + 1}\n`).join("");
+  const rows = [
+    ["the byte order mark an editor puts first", "\uFEFF# level intro\n30 up\n", 3],
+    ["a level line longer than the bound", `# level intro${blanks}\n30 up\n`, 9],
+    ["the same with more words after the blanks", `# level intro${blanks}x\n30 up\n`, 9],
+    ["the level after 32 comment lines", `${notes}# level intro\n30 up\n`, 9],
+    ["two level lines: the last", "# level intro\n# level gauntlet\n30 up\n", 10],
+    ["a level line after the first turns", "30 up\n# level intro\n", 9],
+    ["a name with a non-ASCII letter", "# level intr\u00f6\n30 up\n", 9],
+    ["a digest line longer than the bound, and the other file's digest",
+     `# sha256 test.bsp ${sha256(path.join(intro, "test.bsp"))}${blanks}x\n` +
+     `# sha256 gegner.dat ${sha256(path.join(intro, "gegner.dat"))}\n30 up\n`, null],
+  ];
+  for (const [why, text, robots] of rows) {
+    const desktop = await desktopEnd(text);
+    assert.deepEqual(desktop, {code: robots === null ? 64 : 0, robots}, `${why}: skeleton-replay`);
+    const page = await openPage(env, "?trace");
+    try {
+      await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+      await dropFiles(page, {"header.skrec": Buffer.from(text)});
+      await waitFor(page, () => ["finished", "stopped"].includes(window.skeletonPage.state), why);
+      const {exitCode, trace} = await page.evaluate(() => ({exitCode: window.skeletonPage.exitCode,
+                                                            trace: window.skeletonPage.trace}));
+      const last = trace[trace.length - 1];
+      assert.deepEqual({code: exitCode, robots: last ? Number(/"robotsTotal":(\d+)/.exec(last)[1]) : null}, desktop,
+                       `${why}: the page`);
     } finally {
       await page.close();
     }

@@ -6,8 +6,10 @@ import {fragmentValue, LinkProblem, longestLink, packText, unpackText} from "./l
 
 const plainName = /^[A-Za-z0-9][A-Za-z0-9._-]*$/;
 const digest = /^[0-9a-f]{64}$/;
-// The comment lines a header may have, as the game reads them.
+// The comment lines a header may have, and the longest that says anything
+// (in bytes, after the '#'), as the game reads them.
 const headerLines = 32;
+const longestHeaderLine = 256;
 
 // {level, bsp, robots} of the comments before the first line of turns;
 // null for what they do not say.
@@ -18,7 +20,9 @@ export function recordingHeader(text) {
     const hash = raw.indexOf("#");
     if (raw.slice(0, hash < 0 ? raw.length : hash).trim() !== "") break;   // the first line of turns
     if (hash < 0 || ++comments > headerLines) continue;
-    const words = raw.slice(hash + 1).replace(/\r$/, "").split(/[ \t]+/).filter((w) => w);
+    const comment = raw.slice(hash + 1).replace(/\r$/, "");
+    if (new TextEncoder().encode(comment).length > longestHeaderLine) continue;
+    const words = comment.split(/[ \t]+/).filter((w) => w);
     if (words.length === 2 && words[0] === "level" && plainName.test(words[1])) header.level = words[1];
     if (words.length === 3 && words[0] === "sha256" && digest.test(words[2])) {
       if (words[1] === "test.bsp") header.bsp = words[2];
