@@ -1,6 +1,7 @@
 // A static file server for the built site, on the loopback address only.
 // As a program: node serve.mjs SITE [PORT]. For the tests: serve(mounts)
 // with URL prefixes mapped to folders, on a free port.
+import {createHash} from "node:crypto";
 import {createServer} from "node:http";
 import {readFile, stat} from "node:fs/promises";
 import path from "node:path";
@@ -20,6 +21,11 @@ const types = {
   ".webmanifest": "application/manifest+json",
 };
 
+// Whether an If-None-Match header names this entity tag (or is "*").
+function sameTag(header, tag) {
+  return header !== undefined && header.split(",").some((t) => ["*", tag, `W/${tag}`].includes(t.trim()));
+}
+
 // mounts: [[prefix, folder]], longest prefix first; "/" for the site.
 export function serve(mounts, port = 0) {
   const sorted = [...mounts].sort((a, b) => b[0].length - a[0].length);
@@ -35,8 +41,17 @@ export function serve(mounts, port = 0) {
       if (file !== base && !file.startsWith(base + path.sep)) throw new Error("outside");
       if ((await stat(file)).isDirectory()) file = path.join(file, "index.html");
       const body = await readFile(file);
-      response.writeHead(200, {"Content-Type": types[path.extname(file)] || "application/octet-stream",
-                               "Cache-Control": "no-cache"});
+      // Browsers keep each file and ask whether it changed before they use it again:
+      // a copy they hold is confirmed (304) rather than sent once more.
+      const tag = `"${createHash("sha256").update(body).digest("base64url").slice(0, 27)}"`;
+      const headers = {"Content-Type": types[path.extname(file)] || "application/octet-stream",
+                       "Cache-Control": "no-cache", "ETag": tag};
+      if (sameTag(request.headers["if-none-match"], tag)) {
+        response.writeHead(304, headers);
+        response.end();
+        return;
+      }
+      response.writeHead(200, headers);
       response.end(body);
     } catch (e) {
       response.writeHead(404, {"Content-Type": "text/plain"});

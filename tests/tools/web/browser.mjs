@@ -189,14 +189,21 @@ export async function animationFrames(page, count) {
 // Where the screenshots are kept to be looked at, when asked for.
 const shots = process.env.SKELETON_WEB_SHOTS;
 
-// The canvas as the page shows it, cut from a screenshot of the page at
-// the device's pixels (an element's screenshot rounds its box outwards).
-export async function pictureShot(page, label) {
+// A screenshot of the page (PNG, base64), kept as page-LABEL.png in
+// $SKELETON_WEB_SHOTS when that is set.
+export async function pageShot(page, label) {
   const image = await page.screenshot({encoding: "base64"});
   if (shots) {
     mkdirSync(shots, {recursive: true});
     writeFileSync(path.join(shots, `page-${label}.png`), Buffer.from(image, "base64"));
   }
+  return image;
+}
+
+// The canvas as the page shows it, cut from a screenshot of the page at
+// the device's pixels (an element's screenshot rounds its box outwards).
+export async function pictureShot(page, label) {
+  const image = await pageShot(page, label);
   const box = await page.evaluate(() => {
     const r = document.getElementById("screen").getBoundingClientRect();
     const k = devicePixelRatio;

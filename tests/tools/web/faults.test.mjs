@@ -1,8 +1,9 @@
 // The page's faults, one row a kind: scripts, timedemos and levels named by
 // an address or a path; a level folder with a file that cannot be read, a
 // file too large, thousands of files; a timedemo that would run for hours;
-// a script the game cannot pace; the page opened from a folder; the module
-// served with the wrong type. And the level editor's: big files beside a
+// a script the game cannot pace; a recording to watch that is not there;
+// the page and the editor opened from a folder; the module served with the
+// wrong type. And the level editor's: big files beside a
 // level's sources, junk in its drafts, a level of empty sources, a plan out
 // to the coordinates' bound, a level too large to play through an address,
 // a shape's last point deleted.
@@ -10,7 +11,7 @@ import assert from "node:assert/strict";
 import {closeSync, copyFileSync, ftruncateSync, mkdirSync, openSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
-import {animationFrames, onPage, openPage, root, site, startSite, waitFor} from "./browser.mjs";
+import {animationFrames, onPage, openPage, pageShot, root, site, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -253,14 +254,41 @@ const faults = [
     },
   },
   {
-    name: "the page opened from a folder: it says it needs a web server, with the one-line command",
+    name: "a recording to watch that is not there or a link that does not decode: the shipped level offered",
     async run() {
-      await onPage(env, "", {url: `file://${site}/index.html`}, async (page) => {
-        const said = await page.evaluate(() => window.skeletonPage.message + "\n" + document.getElementById("message-text").textContent);
-        assert.match(said, /This page needs a web server/);
-        assert.ok(said.includes(`python3 -m http.server --bind 127.0.0.1 --directory '${site}/' 8080`), said);
-        assert.equal(await page.$eval("#again", (b) => b.hidden), true, "no Play again that fails again");
-      });
+      for (const [i, [address, said]] of [
+        ["?play=nope", /There is no recording called "nope"/], ["?play=../x", /There is no recording called/],
+        ["#play=!!!", /The link's recording cannot be played: the link holds characters that base64url has not/],
+        ["#play=AAAAAAAAAAAAAAAAAAAA", /The link's recording cannot be played: the link is damaged/],
+      ].entries()) {
+        await onPage(env, address, {}, async (page) => {
+          await waitFor(page, () => window.skeletonPage.state === "stopped", `the message for ${address}`);
+          await pageShot(page, `no-recording-${i}`);
+          await refusedNaming(page, said);
+          assert.equal(await page.evaluate(() => location.search + location.hash), "", address);
+        });
+      }
+    },
+  },
+  {
+    name: "the game's page and the level editor opened from a folder: each says it needs a web server, with the " +
+          "one-line command",
+    async run() {
+      for (const [file, address, buttons] of [["index.html", "http://127.0.0.1:8080/", ["again", "shipped"]],
+                                              ["editor.html", "http://127.0.0.1:8080/editor.html", []]]) {
+        await onPage(env, "", {url: `file://${site}/${file}`}, async (page) => {
+          await waitFor(page, () => !document.getElementById("message").hidden, `the message of ${file}`);
+          await pageShot(page, `folder-${file.replace(".html", "")}`);
+          const said = await page.evaluate(() => document.getElementById("message-title").textContent + "\n" +
+                                                 document.getElementById("message-text").textContent);
+          assert.match(said, /^This page needs a web server\./, file);
+          assert.ok(said.includes(`python3 -m http.server --bind 127.0.0.1 --directory '${site}/' 8080\n\n` +
+                                  `then open ${address} `), said);
+          for (const id of buttons) {
+            assert.equal(await page.$eval(`#${id}`, (b) => b.hidden), true, `no ${id} that fails again`);
+          }
+        });
+      }
     },
   },
   {

@@ -42,6 +42,41 @@ test("the manifest names the app, its icons and its start; chromium finds the pa
   }
 });
 
+// Counts the files the server sends whole (200) and confirms unchanged
+// (304), by path, from here on.
+function countResponses(served) {
+  const sent = {whole: {}, confirmed: {}};
+  served.server.on("request", (request, response) => response.on("finish", () => {
+    const kind = response.statusCode === 200 ? "whole" : response.statusCode === 304 ? "confirmed" : null;
+    const file = new URL(request.url, served.url).pathname;
+    if (kind) sent[kind][file] = (sent[kind][file] || 0) + 1;
+  }));
+  return sent;
+}
+
+test("a first visit downloads the .wasm once, the worker's copy included; offline the page still plays", async () => {
+  // A server of its own: nothing of it is in the browser's cache yet.
+  const served = await serve([["/", site]]);
+  const sent = countResponses(served);
+  const page = await openPage(env, "", {url: served.url, worker: true});
+  try {
+    await waitFor(page, () => navigator.serviceWorker.controller !== null && window.skeletonPage.frames > 3,
+                  "the worker and the game");
+    assert.equal(await page.evaluate(() => window.skeletonPage.variant), "simd");
+    assert.equal(sent.whole["/skeleton.wasm"], 1, JSON.stringify(sent));
+    assert.ok(await page.evaluate(() => caches.match("skeleton.wasm").then((r) => r !== undefined)), "kept");
+    // Nothing else the page had fetched came twice either.
+    assert.deepEqual(Object.entries(sent.whole).filter(([, n]) => n > 1), []);
+
+    stop(served);
+    await page.reload({waitUntil: "load"});
+    await waitFor(page, () => window.skeletonPage.state === "running" && window.skeletonPage.frames > 3, "the game offline");
+  } finally {
+    await page.close();
+    served.server.close();
+  }
+});
+
 test("after one visit the page plays with the server gone; a new version replaces the kept copy", async () => {
   let {copy, served} = await serveSiteCopy(env, "site");
   const url = served.url;

@@ -239,8 +239,9 @@ function say(text) {
 }
 
 // Play the shipped level is the way out whenever something else was asked
-// for: another level, or a script to run on it.
-function showMessage(title, text, {again = true, shipped = source.kind !== "shipped" || script !== null,
+// for: another level, a script to run on it, or a recording to watch.
+function showMessage(title, text, {again = true,
+                                   shipped = source.kind !== "shipped" || script !== null || watching !== null,
                                    anyway = false, keep = false} = {}) {
   $("message-title").textContent = title;
   $("message-text").textContent = text;

@@ -11,8 +11,10 @@ const cacheName = `skeleton-${site.version}`;
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(cacheName);
-    // Straight from the server: an earlier version's copy in the browser's HTTP cache is not this one.
-    await cache.addAll(site.files.map((file) => new Request(file, {cache: "reload"})));
+    // Checked with the server: a copy the page has just downloaded (the
+    // .wasm, the data) is kept without downloading it again, while an
+    // earlier version's copy in the browser's HTTP cache is replaced.
+    await cache.addAll(site.files.map((file) => new Request(file, {cache: "no-cache"})));
     await self.skipWaiting();
   })());
 });
