@@ -68,7 +68,7 @@ test("a first visit downloads the .wasm once, the worker's copy included; offlin
     // Nothing else the page had fetched came twice either.
     assert.deepEqual(Object.entries(sent.whole).filter(([, n]) => n > 1), []);
 
-    stop(served);
+    stopServing(served);
     await page.reload({waitUntil: "load"});
     await waitFor(page, () => window.skeletonPage.state === "running" && window.skeletonPage.frames > 3, "the game offline");
   } finally {
