@@ -1,19 +1,20 @@
-// Scratch folders for tests.
+// Scratch folders and environment variables for tests.
 #include "support/scratch.h"
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+#include "toolfiles.h"
 
 namespace fixture {
 
 ScratchDir::ScratchDir(Enter when)
 {
-    char pattern[] = "/tmp/skeleton-test-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    std::string problem;
+    path_ = makeScratchFolder("skeleton-test", &problem);
+    if (path_.empty())
+        throw std::runtime_error(problem);
     if (when == Enter::now)
         enter();
 }
@@ -31,6 +32,18 @@ void ScratchDir::enter()
     if (previous_.empty())
         previous_ = std::filesystem::current_path().string();
     std::filesystem::current_path(path_);
+}
+
+ScopedVariable::ScopedVariable(const char* name, const char* value) : name_(name)
+{
+    if (const char* now = std::getenv(name))
+        before_ = now;
+    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+}
+
+ScopedVariable::~ScopedVariable()
+{
+    before_ ? setenv(name_.c_str(), before_->c_str(), 1) : unsetenv(name_.c_str());
 }
 
 }   // namespace fixture

@@ -84,8 +84,9 @@ EXIT STATUS
     0 the games were played; 64 bad options, or the script would
     overwrite one of the level's files; 66 a data file is missing or
     cannot be read (the message names it and why); 73 the script cannot
-    be written. The scratch folder of links the game runs in is removed
-    however the program ends.
+    be written, or no scratch folder can be made for the links the game
+    runs in (in TMPDIR, else in /tmp). That folder is removed however the
+    program ends.
 )";
 
 struct Options {
@@ -223,9 +224,13 @@ int main(int argc, char** argv)
     const std::string scriptPath = o.script.empty() ? "" : absolutePath(o.script);
     std::vector<std::string> sources;
     std::string problem;
-    if (!findLevelFiles(o.data, &sources, &problem) || !enterGameFolder(sources, "skeleton-bot", &problem)) {
+    if (!findLevelFiles(o.data, &sources, &problem)) {
         std::fprintf(stderr, "skeleton-bot: %s\n", problem.c_str());
         return exitNoInput;
+    }
+    if (!enterGameFolder(sources, "skeleton-bot", &problem)) {
+        std::fprintf(stderr, "skeleton-bot: %s\n", problem.c_str());
+        return exitCantCreate;
     }
     headless::setEndHook([](int32_t) { removeRegistered(); });
     const RecordingHeader level = headerForLevel(std::string("skeleton-bot ") + skeletonVersion, ".");

@@ -91,11 +91,9 @@ bool findGameFiles(const std::string& level, const std::string& shared, std::vec
 
 bool enterGameFolder(const std::vector<std::string>& sources, const std::string& prefix, std::string* problem)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder =
-        (tmp != nullptr && tmp[0] == '/' ? std::string(tmp) : "/tmp") + "/" + prefix + "-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr)
-        return *problem = folder + ": cannot make a scratch folder: " + std::strerror(errno), false;
+    const std::string folder = makeScratchFolder(prefix, problem);
+    if (folder.empty())
+        return false;
     removeAtEnd(folder);
     std::vector<std::string> links;
     for (const std::string& source : sources) {

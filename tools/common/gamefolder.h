@@ -19,7 +19,7 @@ bool findGameFiles(const std::string& level, const std::string& shared, std::vec
                    std::string* problem);
 
 // Makes a scratch folder of links to the files (named `prefix`-XXXXXX in
-// TMPDIR or /tmp) and enters it. It is removed however the program ends:
+// TMPDIR, or in /tmp when TMPDIR cannot take it) and enters it. It is removed however the program ends:
 // at its exit or an ending signal, through removeRegistered at the game's
 // own end, and by a watcher process once the program is gone, even
 // killed. False with *problem saying what failed.

@@ -4,6 +4,7 @@
 #include "toolfiles.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -352,6 +353,31 @@ bool writeOutput(const std::string& path, const std::string& bytes, std::string*
         return false;
     }
     return commitOutput(&out, error);
+}
+
+std::string makeScratchFolder(const std::string& prefix, std::string* problem)
+{
+    std::vector<std::string> roots;
+    if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && tmp[0] != '\0') {
+        char here[PATH_MAX];
+        if (tmp[0] == '/')
+            roots.push_back(tmp);
+        else if (getcwd(here, sizeof here) != nullptr)
+            roots.push_back(std::string(here) + "/" + tmp);
+        while (!roots.empty() && roots[0].size() > 1 && roots[0].back() == '/')
+            roots[0].pop_back();
+    }
+    if (roots.empty() || roots[0] != "/tmp")
+        roots.push_back("/tmp");
+    std::string tried;
+    for (const std::string& root : roots) {
+        std::string folder = (root == "/" ? "" : root) + "/" + prefix + "-XXXXXX";
+        if (mkdtemp(folder.data()) != nullptr)
+            return folder;
+        tried += (tried.empty() ? "" : ", nor in ") + root + " (" + reasonOf(errno) + ")";
+    }
+    *problem = "cannot make a scratch folder in " + tried;
+    return "";
 }
 
 void removeAtEnd(const std::string& path)

@@ -71,6 +71,14 @@ int openLiveOutput(const std::string& path, std::string* error);
 // The whole output at once, through openOutput and commitOutput.
 bool writeOutput(const std::string& path, const std::string& bytes, std::string* error);
 
+// Makes a fresh private folder PREFIX-XXXXXX for scratch files and returns
+// its absolute name: in TMPDIR (a relative one counts from the current
+// folder), else in /tmp when TMPDIR is unset or empty or cannot take it
+// (missing, a file, not writable, full), as the launcher and the C
+// library's temporary files do. Empty, with *problem naming the folders
+// tried and why each failed, when /tmp cannot take it either.
+std::string makeScratchFolder(const std::string& prefix, std::string* problem);
+
 // Registers a file or (empty) folder to be removed however the program
 // ends: a normal exit, std::exit from anywhere, or SIGINT, SIGTERM, SIGHUP,
 // SIGPIPE, SIGQUIT, SIGXFSZ or SIGXCPU. Folders are removed after the files, the last registered

@@ -9,6 +9,7 @@
 #include "platform/frame.h"
 #include "script/output.h"
 #include "support/framepng.h"
+#include "support/scratch.h"
 
 namespace {
 
@@ -106,7 +107,8 @@ TEST(ReplayOutput, PngIsAnEightBitPaletteImageOfTheFrame)
         palette[i * 4 + 2] = static_cast<uint8_t>(i / 2);     // red
         palette[i * 4 + 3] = 99;                              // reserved, not written
     }
-    const std::string path = "output_test_frame.png";
+    const fixture::ScratchDir scratch;
+    const std::string path = "frame.png";
     std::string error;
     ASSERT_TRUE(writePalettePng(path, frame.target, palette, &error)) << error;
 

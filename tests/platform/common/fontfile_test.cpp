@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tempfile.h"
+
 namespace {
 
 const std::string dataDir = SKELETON_DATA_DIR;
@@ -93,7 +95,7 @@ TEST(HudFontFile, FreeTypeReadsItWithTheWinfntDriver)
 // The committed font is what the generator makes from the committed source.
 TEST(HudFontFile, GeneratorReproducesTheCommittedFile)
 {
-    const std::string out = ::testing::TempDir() + "assets_regenerated.fnt";
+    const std::string out = tempFolder() + "/regenerated.fnt";
     const std::string command = std::string("\"") + SKELETON_FONTGEN + "\" \"" + dataDir +
                                 "/src/fonts/DejaVuSansMono.ttf\" \"" + out + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -107,8 +109,7 @@ TEST(HudFontFile, GeneratorRefusesBadArguments)
 {
     const std::string generator = std::string("\"") + SKELETON_FONTGEN + "\"";
     EXPECT_NE(std::system((generator + " > /dev/null 2>&1").c_str()), 0);
-    EXPECT_NE(
-        std::system((generator + " /no/such.ttf " + ::testing::TempDir() + "x.fnt 2> /dev/null").c_str()), 0);
+    EXPECT_NE(std::system((generator + " /no/such.ttf " + tempFolder() + "/x.fnt 2> /dev/null").c_str()), 0);
     EXPECT_EQ(std::system((generator + " --help > /dev/null").c_str()), 0);
 }
 

@@ -21,12 +21,12 @@
 #include "platform/exit.h"
 #include "platform/sdl/soundpause.h"
 #include "platform/sound.h"
+#include "support/scratch.h"
 
 namespace {
 
-// Writes a raw unsigned 8-bit sample file of `length` bytes of `value`.
-// Tests run side by side in one folder: each writes its own names, or the
-// same bytes.
+// Writes a raw unsigned 8-bit sample file of `length` bytes of `value` into
+// the current folder, a test's own scratch folder.
 std::string writeSample(const char* name, size_t length, uint8_t value)
 {
     const std::string path = std::string(name);
@@ -58,6 +58,8 @@ protected:
         Mix_SetPostMix(nullptr, nullptr);
         soundClose();
     }
+
+    fixture::ScratchDir scratch;   // the test's sample files, gone with it
 };
 
 TEST_F(SdlSound, PlaysGetUniqueHandlesAndReusedChannelsForgetOldOnes)
@@ -330,8 +332,7 @@ TEST_F(SdlSound, SpecialEmptyAndOversizedSamplesAreRefusedByName)
         ASSERT_EQ(ftruncate(fileno(file), static_cast<off_t>(largestSampleBytes + 1)), 0);
         std::fclose(file);
     }
-    ::mkdir("folder.pcm", 0755);
-    ::unlink("fifo.pcm");
+    ASSERT_EQ(::mkdir("folder.pcm", 0755), 0);
     ASSERT_EQ(::mkfifo("fifo.pcm", 0644), 0);
     const struct {
         const char* name;
@@ -352,8 +353,6 @@ TEST_F(SdlSound, SpecialEmptyAndOversizedSamplesAreRefusedByName)
     testing::internal::CaptureStderr();
     EXPECT_EQ(soundLoadRawSample("missing.pcm", 1, 1), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");   // a missing sample only makes the game silent
-    ::unlink("fifo.pcm");
-    ::unlink("huge.pcm");
 }
 
 // A play rate whose conversion would pass what we convert (or SDL's int) is
@@ -375,15 +374,21 @@ TEST(SdlSoundEnd, EndingWhileSoundPlaysGivesTheExitCode)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    writeSample("end-laugh.pcm", 22050 * 4, 180);
-    writeSample("end-shot.pcm", 22050, 60);
     for (const int32_t code : {exitFatal, exitWallPiecePool, exitCoverageSpanPool, exitDrawLinkPool}) {
         for (int attempt = 0; attempt < 5; ++attempt) {
             EXPECT_EXIT(
                 {
                     openLikeTheGame();
-                    const SoundHandle laugh = soundLoadRawSample("end-laugh.pcm", 1, 1);
-                    const SoundHandle shot = soundLoadRawSample("end-shot.pcm", 1, 0);
+                    SoundHandle laugh = 0;
+                    SoundHandle shot = 0;
+                    {
+                        // The samples are read whole: their folder can go
+                        // before the end, which runs no destructor.
+                        const fixture::ScratchDir scratch;
+                        laugh =
+                            soundLoadRawSample(writeSample("end-laugh.pcm", 22050 * 4, 180).c_str(), 1, 1);
+                        shot = soundLoadRawSample(writeSample("end-shot.pcm", 22050, 60).c_str(), 1, 0);
+                    }
                     soundPlaySample(laugh, 4, 0, 22050, 64, surroundPanning);
                     soundPlaySample(shot, anyEffectChannel, 0, 22050, 64, 0);
                     SDL_Delay(static_cast<Uint32>(5 * attempt));

@@ -19,11 +19,15 @@ package_staged() {
 
 # package_lintian FILE LOG: no error and no warning that is not overridden
 # with its reason; every tag shown, pedantic and experimental ones too.
-# lintian refuses to judge as root only with a warning on stderr.
+# lintian refuses to judge as root only with a warning on stderr. It leaves
+# files of its own in TMPDIR (mldbm-elf-*): it gets a folder beside LOG,
+# removed afterwards and before each run.
 package_lintian() {
-    local status=0
-    lintian --fail-on error,warning --pedantic -I -E --color never "$1" >"$2" 2>/dev/null ||
+    local status=0 scratch=$2.tmp
+    rm -rf "$scratch" && mkdir -p "$scratch"
+    TMPDIR=$scratch lintian --fail-on error,warning --pedantic -I -E --color never "$1" >"$2" 2>/dev/null ||
         { echo "FAILED: lintian on $(basename "$1")"; status=1; }
+    rm -rf "$scratch"
     sed 's/^/lintian: /' "$2"
     return $status
 }

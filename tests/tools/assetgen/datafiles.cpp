@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch.h"
+
 namespace {
 
 std::vector<uint8_t> readFile(const std::string& path)
@@ -47,6 +49,7 @@ constexpr Generated generated[] = {
 
 TEST(DataFiles, GeneratorsRemakeTheCommittedFilesExactly)
 {
+    const fixture::ScratchDir scratch;
     for (const Generated& g : generated) {
         SCOPED_TRACE(g.name);
         const std::string out = std::string("regenerated-") + g.name;
@@ -62,6 +65,7 @@ TEST(DataFiles, GeneratorsRemakeTheCommittedFilesExactly)
 
 TEST(DataFiles, GeneratorsRefuseBadCommandLines)
 {
+    const fixture::ScratchDir scratch;
     for (const std::string& command :
          {std::string("'") + TEXGEN + "'", std::string("'") + SOUNDGEN + "' thunder out.pcm",
           std::string("'") + SOUNDGEN + "' laugh"}) {

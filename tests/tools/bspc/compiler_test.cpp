@@ -12,6 +12,7 @@
 #include "plan.h"
 #include "rings.h"
 #include "support/casename.h"
+#include "support/scratch.h"
 #include "tree.h"
 
 namespace {
@@ -395,6 +396,7 @@ bool writeText(const std::string& path, const std::string& text)
 
 TEST(CommandLine, SummaryAndRefusal)
 {
+    const fixture::ScratchDir scratch;
     ASSERT_TRUE(writeText("good.plan", "room\n 0 0 100 0 100 100 0 100\n"));
     ToolRun good = runTool(std::string(SKELETON_BSPC) + " good.plan -o good.bsp --svg good.svg");
     EXPECT_EQ(good.status, 0) << good.out;
@@ -405,7 +407,6 @@ TEST(CommandLine, SummaryAndRefusal)
     EXPECT_EQ(svg.rfind("<svg", 0), 0u);
 
     ASSERT_TRUE(writeText("bad.plan", "room\n 0 0\n 0 0\n 10 10\n"));
-    std::remove("bad.bsp");
     ToolRun bad = runTool(std::string(SKELETON_BSPC) + " bad.plan -o bad.bsp");
     EXPECT_NE(bad.status, 0);
     EXPECT_EQ(bad.out.rfind("bad.plan:3: zero-length wall", 0), 0u) << bad.out;
@@ -422,6 +423,7 @@ TEST(CommandLine, SummaryAndRefusal)
 
 TEST(CommandLine, GeneratesBenchmarkPlans)
 {
+    const fixture::ScratchDir scratch;
     ToolRun r = runTool(std::string(SKELETON_BSPC) + " --generate-plan 300 gen.plan");
     ASSERT_EQ(r.status, 0) << r.out;
     std::string text;

@@ -204,6 +204,12 @@ void layFailingRuns()
     fs::permissions("failing-bot", fs::perms::owner_all);
 }
 
+// A recording that names a shipped level, which plays in a folder of links.
+void layShippedRecording()
+{
+    write("intro.skrec", "# skeleton recording: a replay script\n# level intro\n5 up\n");
+}
+
 // The inputs every row keeps whole.
 const std::string inputsKept = "for f in p.plan r.txt run.txt lvl/test.bsp lvl/gegner.dat src.ttf; do "
                                "cmp -s $f $f.kept || { echo \"$f changed\"; exit 1; }; done";
@@ -366,6 +372,21 @@ const Row rows[] = {
          {"$BSPC convex.plan -o x.bsp", 1, "the tree grows deeper than 10000 levels"},
      },
      "[ ! -e x.bsp ]"},
+    // The folder of links goes to /tmp when TMPDIR cannot take it (missing,
+    // a file, a folder no one may make anything in, or empty); a relative
+    // TMPDIR counts from the current folder, and nothing is left in it.
+    {"AnUnusableTmpdirGivesWayToTmp",
+     layShippedRecording,
+     {
+         {"TMPDIR=$PWD/missing $BOT --data lvl --seeds 1", 0, "bot: 1/1 won"},
+         {"TMPDIR=$PWD/p.plan $REPLAY --trace file.jsonl intro.skrec", 0, ""},
+         {"TMPDIR=/proc $DEMO --play intro.skrec --trace proc.jsonl", 0, ""},
+         {"TMPDIR= $REPLAY --trace empty.jsonl intro.skrec", 0, ""},
+         {"TMPDIR=tmp $BOT --data lvl --seeds 1", 0, "bot: 1/1 won"},
+         {"TMPDIR=tmp $REPLAY --trace relative.jsonl intro.skrec", 0, ""},
+     },
+     "[ ! -e missing ] && [ -z \"$(ls -A tmp)\" ] && for t in file proc empty relative; do "
+     "[ $(wc -l <$t.jsonl) = 5 ] || { echo \"$t.jsonl: not 5 turns\"; exit 1; }; done"},
     {"FailuresLeaveTheOldFilesWholeAndNothingBehind",
      layFailingRuns,
      {

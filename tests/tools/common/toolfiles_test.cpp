@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -184,6 +185,47 @@ TEST(RemoveAtEnd, TemporariesGoWithATerminatingSignal)
         EXPECT_FALSE(fs::exists(temporary)) << strsignal(signal);
         EXPECT_FALSE(fs::exists(path)) << strsignal(signal);
     }
+}
+
+// A scratch folder goes to TMPDIR where one can be made there, else to /tmp:
+// TMPDIR unset, empty, relative (from the current folder), missing, a file,
+// or a folder no one may make anything in.
+TEST(ScratchFolder, InTmpdirWhereItCanBeMadeElseInTmp)
+{
+    const fixture::ScratchDir scratch;
+    const std::string here = scratch.path();
+    fs::create_directory("usable");
+    fs::create_directory("locked");
+    fs::permissions("locked", fs::perms::owner_read | fs::perms::owner_exec);
+    write("file", "");
+    const std::string lockedParent = geteuid() == 0 ? here + "/locked" : "/tmp";   // root writes anywhere
+    const struct {
+        std::optional<std::string> tmpdir;
+        std::string parent;
+    } cases[] = {
+        {std::nullopt, "/tmp"},
+        {"", "/tmp"},
+        {here + "/usable", here + "/usable"},
+        {here + "/usable//", here + "/usable"},
+        {"usable", here + "/usable"},
+        {"missing", "/tmp"},
+        {here + "/missing", "/tmp"},
+        {here + "/file", "/tmp"},
+        {here + "/locked", lockedParent},
+        {"/proc", "/tmp"},
+    };
+    for (const auto& c : cases) {
+        const std::string label = c.tmpdir ? "TMPDIR=" + *c.tmpdir : "TMPDIR unset";
+        const fixture::ScopedVariable tmpdir("TMPDIR", c.tmpdir ? c.tmpdir->c_str() : nullptr);
+        std::string problem;
+        const std::string folder = makeScratchFolder("skeleton-check", &problem);
+        ASSERT_FALSE(folder.empty()) << label << ": " << problem;
+        EXPECT_EQ(fs::path(folder).parent_path().string(), c.parent) << label;
+        EXPECT_EQ(fs::path(folder).filename().string().rfind("skeleton-check-", 0), 0u) << label;
+        EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all) << label;
+        EXPECT_EQ(rmdir(folder.c_str()), 0) << label;
+    }
+    fs::permissions("locked", fs::perms::owner_all);
 }
 
 }   // namespace

@@ -13,6 +13,7 @@
 
 #include "script/recording.h"
 #include "support/framepng.h"
+#include "support/scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -81,14 +82,13 @@ std::string makeTexture()
 
 class ReplayProgram : public ::testing::Test {
 protected:
-    fs::path dir;    // the data files
+    fixture::ScratchDir scratch{fixture::ScratchDir::Enter::later};   // gone with the test
+    fs::path dir;                                                     // the data files
     fs::path work;   // where the command starts and its outputs go
 
     void SetUp() override
     {
-        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        const fs::path root = fs::current_path() / "cli_runs" / name;
-        fs::remove_all(root);
+        const fs::path root = scratch.path();
         dir = root / "data";
         work = root / "work";
         fs::create_directories(dir);
@@ -433,9 +433,9 @@ RecordingHeader introHeader()
 // in is gone afterwards.
 TEST_F(ReplayProgram, ARecordingPlaysOnTheShippedLevelItNames)
 {
-    const fs::path scratch = work / "tmp";
-    fs::create_directories(scratch);
-    setenv("TMPDIR", scratch.c_str(), 1);
+    const fs::path tmp = work / "tmp";
+    fs::create_directories(tmp);
+    const fixture::ScopedVariable tmpdir("TMPDIR", tmp.c_str());
     RecordingHeader byName = introHeader(), byDigests = introHeader();
     byName.digests = LevelDigests{};
     byDigests.level.clear();
@@ -448,8 +448,7 @@ TEST_F(ReplayProgram, ARecordingPlaysOnTheShippedLevelItNames)
         ASSERT_EQ(lines.size(), 30u);
         EXPECT_EQ(field(lines.back(), "robotsTotal"), "3");   // intro's, not the folder's one robot
     }
-    unsetenv("TMPDIR");
-    EXPECT_TRUE(fs::is_empty(scratch));
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // A level whose files are not the recording's is refused before anything
