@@ -481,9 +481,12 @@ FaceWalk startFaceWalk(const Robot* robot, int32_t a, int32_t b)
 
     FaceWalk walk;
     // -2^30 .. 2^30, in one unsigned comparison.
-    const auto inRange = [](int32_t row) { return static_cast<uint32_t>(row) + (1u << 30) <= (1u << 31); };
-    walk.rowsInRange =
-        inRange(screen[a].y) & inRange(screen[b].y) & inRange(screen[a + 8].y) & inRange(screen[b + 8].y);
+    // 1 or 0, so that the four tests combine without branches.
+    const auto inRange = [](int32_t row) {
+        return static_cast<uint32_t>(static_cast<uint32_t>(row) + (1u << 30) <= (1u << 31));
+    };
+    walk.rowsInRange = (inRange(screen[a].y) & inRange(screen[b].y) & inRange(screen[a + 8].y) &
+                        inRange(screen[b + 8].y)) != 0;
     walk.shade = cornerShade[a];
     walk.top = screen[a].y;
     walk.bottom = screen[a + 8].y;
