@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "help_version.h"
 #include "platform/headless/headless.h"
 #include "platform/keytable.h"
 #include "poolcount.h"
@@ -19,7 +20,6 @@
 #include "render/pools.h"
 #include "shell/game.h"
 #include "sim/motion.h"
-#include "version.h"
 #include "world/reset.h"
 #include "world/robots.h"
 
@@ -152,18 +152,10 @@ int main(int argc, char** argv)
 {
     const char* const usage = "usage: skeleton-soak [--data DIR] [--turns N] [--seed S]\n"
                               "       skeleton-soak --help | --version\n";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("%s\nPlays N turns (default a million) of random keys, restarts and mode\n"
-                        "switches on the headless platform and reports memory and pool use.\n",
-                        usage);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("skeleton-soak %s\n", skeletonVersion);
-            return 0;
-        }
-    }
+    const char* const help = "\nPlays N turns (default a million) of random keys, restarts and mode\n"
+                             "switches on the headless platform and reports memory and pool use.\n";
+    if (answerHelpOrVersion(argc, argv, "skeleton-soak", usage, help))
+        return 0;
     Options options;
     if (!parseOptions(argc, argv, &options)) {
         std::fprintf(stderr, "skeleton-soak: bad option or value\n%s", usage);

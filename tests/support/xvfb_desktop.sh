@@ -1,7 +1,8 @@
 # Shared by the tests in real windows (sourced): the tools they need, the
 # start of the test with its trap, a private Xvfb display, the game's window
-# found and openbox started for sure on it, waiting for a condition, traces
-# without the clock's keys, and the clean-up. The caller has say (its own
+# found and openbox started for sure on it, a program started and its window
+# found, waiting for a condition or for a program's end, traces without the
+# clock's keys, the logs shown, and the clean-up. The caller has say (its own
 # way of printing a line); beginWindowTest gives it $tmp (its scratch
 # folder) and $pids (the processes cleanup ends).
 
@@ -12,8 +13,33 @@ waitFor() {
     return 1
 }
 
+# Waits up to SECONDS for the process PID to end; false when it still runs.
+waitForEnd() {
+    local pid=$1 seconds=$2 i
+    for i in $(seq $((seconds * 20))); do
+        kill -0 "$pid" 2>/dev/null || return 0
+        sleep 0.05
+    done
+    ! kill -0 "$pid" 2>/dev/null
+}
+
+# Every log in $tmp, each line under the name of its file: what a failed
+# test shows.
+showLogs() {
+    local f
+    for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done
+}
+
 # A trace without fps and frame, which follow the real clock.
 stateOnly() { sed -E 's/,"fps":-?[0-9]+,"frame":"[0-9a-f]{16}"//' "$1"; }
+
+# True when two traces agree but for the clock's keys; otherwise prints the
+# first lines of their difference.
+sameStates() {
+    cmp -s <(stateOnly "$1") <(stateOnly "$2") && return 0
+    diff <(stateOnly "$1") <(stateOnly "$2") | head -4
+    return 1
+}
 
 # Ends the test as skipped (exit code 77) when one of TOOLS is not installed.
 requireTools() {
@@ -89,6 +115,18 @@ findWindow() {
         sleep 0.2
     done
     return 1
+}
+
+# Starts COMMAND... in FOLDER in the background, its output in LOG: $started
+# is its process (in $pids too), $window its window. False when no window
+# titled skeleton shows.
+startWindowed() {
+    local folder=$1 log=$2
+    shift 2
+    (cd "$folder" && exec "$@") >"$log" 2>&1 &
+    started=$!
+    pids+=($started)
+    window=$(findWindow)
 }
 
 # Starts openbox and waits until it manages the display; one that could not

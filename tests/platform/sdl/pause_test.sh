@@ -25,7 +25,7 @@ picture=$(realpath "$4")
 data=$(realpath "$5")
 
 say() { echo "pause: $*"; }
-fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done; exit 1; }
+fail() { say "FAILED: $*"; showLogs; exit 1; }
 
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 beginWindowTest Xvfb xdotool xprop xwd openbox wmctrl
@@ -47,17 +47,14 @@ checkAgainst() {
 }
 ended() {
     local pid=$1 what=$2
-    for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done
-    kill -0 $pid 2>/dev/null && fail "$what still runs 5 s after Esc"
+    waitForEnd $pid 5 || fail "$what still runs 5 s after Esc"
     wait $pid
 }
 
 # --- A recorded game, paused ----------------------------------------------------------------
-(cd "$data" && exec "$demo" --record "$tmp/game.txt" --trace "$tmp/live.jsonl") >"$tmp/record.log" 2>&1 &
-rec=$!
-pids+=($rec)
-window=$(findWindow)
-[ -n "$window" ] || fail "no window titled skeleton while recording"
+startWindowed "$data" "$tmp/record.log" "$demo" --record "$tmp/game.txt" --trace "$tmp/live.jsonl" ||
+    fail "no window titled skeleton while recording"
+rec=$started
 waitFor fullScreen || fail "the game is not in full screen"
 xdotool windowfocus --sync $window 2>/dev/null
 sleep 0.5
@@ -95,16 +92,13 @@ turns=$(wc -l <"$tmp/live.jsonl")
 say "recorded $turns turns with two pauses"
 
 "$replay" --data "$data" --trace "$tmp/replay.jsonl" "$tmp/game.txt" || fail "skeleton-replay failed"
-cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/replay.jsonl") ||
-    fail "the replay differs from the paused game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/replay.jsonl") | head -4)"
+differences=$(sameStates "$tmp/live.jsonl" "$tmp/replay.jsonl") || fail "the replay differs from the paused game: $differences"
 say "skeleton-replay: the same $turns turns"
 
 # --- Its playback, paused ----------------------------------------------------------------------
-(cd "$data" && exec "$demo" --play "$tmp/game.txt" --trace "$tmp/play.jsonl") >"$tmp/play.log" 2>&1 &
-play=$!
-pids+=($play)
-window=$(findWindow)
-[ -n "$window" ] || fail "no window titled skeleton while playing"
+startWindowed "$data" "$tmp/play.log" "$demo" --play "$tmp/game.txt" --trace "$tmp/play.jsonl" ||
+    fail "no window titled skeleton while playing"
+play=$started
 xdotool windowfocus --sync $window 2>/dev/null
 sleep 0.5
 xdotool key p
@@ -115,19 +109,14 @@ shoot playback-paused-later
 cmp -s "$tmp/playback-paused.xwd" "$tmp/playback-paused-later.xwd" || fail "the playback moved while paused"
 xdotool key p
 limit=$(( turns / 60 + 15 ))
-for _ in $(seq $(( limit * 10 ))); do kill -0 $play 2>/dev/null || break; sleep 0.1; done
-kill -0 $play 2>/dev/null && fail "the playback did not end by itself within $limit s"
+waitForEnd $play $limit || fail "the playback did not end by itself within $limit s"
 wait $play || fail "the playback ended with another code than 0"
-cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") ||
-    fail "the paused playback differs from the game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") | head -4)"
+differences=$(sameStates "$tmp/live.jsonl" "$tmp/play.jsonl") || fail "the paused playback differs from the game: $differences"
 say "playback paused: the same $turns turns"
 
 # --- The game in a window ------------------------------------------------------------------------
-(cd "$data" && exec "$game" --window) >"$tmp/window.log" 2>&1 &
-run=$!
-pids+=($run)
-window=$(findWindow)
-[ -n "$window" ] || fail "no window titled skeleton for --window"
+startWindowed "$data" "$tmp/window.log" "$game" --window || fail "no window titled skeleton for --window"
+run=$started
 sleep 0.5
 fullScreen && fail "--window started in full screen"
 say "--window: $(xdotool getwindowgeometry $window | grep Geometry | sed 's/^ *//')"

@@ -21,9 +21,8 @@ data=$(realpath "$4")
 launcher=$(realpath "$5")
 
 say() { echo "demo smoke: $*"; }
-fail() { say "FAILED: $*"; for f in "$tmp"/*.log; do sed "s|^|  $(basename "$f"): |" "$f"; done; exit 1; }
+fail() { say "FAILED: $*"; showLogs; exit 1; }
 
-# beginWindowTest, startXvfb, findWindow and startOpenbox
 source "$(dirname "$0")/../../support/xvfb_desktop.sh"
 
 beginWindowTest Xvfb xdotool xprop xwininfo script
@@ -44,11 +43,9 @@ pngHeader() {
 }
 
 # --- Record a game played with real key presses ------------------------------------
-(cd "$data" && exec "$demo" --record "$tmp/game.txt" --trace "$tmp/live.jsonl") >"$tmp/record.log" 2>&1 &
-rec=$!
-pids+=($rec)
-window=$(findWindow)
-[ -n "$window" ] || fail "no window titled skeleton while recording"
+startWindowed "$data" "$tmp/record.log" "$demo" --record "$tmp/game.txt" --trace "$tmp/live.jsonl" ||
+    fail "no window titled skeleton while recording"
+rec=$started
 xdotool windowfocus --sync $window 2>/dev/null
 sleep 0.3
 xdotool key g
@@ -66,8 +63,7 @@ xdotool key --delay 0 c alt+Return
 sleep 0.3
 xdotool keydown Right; sleep 0.2; xdotool keyup Right
 xdotool key Escape
-for _ in $(seq 100); do kill -0 $rec 2>/dev/null || break; sleep 0.05; done
-kill -0 $rec 2>/dev/null && fail "the recording game still runs 5 s after Esc"
+waitForEnd $rec 5 || fail "the recording game still runs 5 s after Esc"
 wait $rec
 code=$?
 [ $code = 0 ] || fail "recording ended with code $code"
@@ -86,17 +82,14 @@ say "F12 while recording: $shot, a 640x480 palette PNG"
 
 # --- Replay headless ---------------------------------------------------------------------
 "$replay" --data "$data" --trace "$tmp/replay.jsonl" "$tmp/game.txt" || fail "skeleton-replay failed"
-cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/replay.jsonl") ||
-    fail "the replay differs from the live game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/replay.jsonl") | head -4)"
+differences=$(sameStates "$tmp/live.jsonl" "$tmp/replay.jsonl") || fail "the replay differs from the live game: $differences"
 say "skeleton-replay: the same $turns turns"
 
 # --- Play back in a window -------------------------------------------------------------------
 start=$(date +%s%N)
-(cd "$data" && exec "$demo" --play "$tmp/game.txt" --trace "$tmp/play.jsonl") >"$tmp/play.log" 2>&1 &
-play=$!
-pids+=($play)
-window=$(findWindow)
-[ -n "$window" ] || fail "no window titled skeleton while playing"
+startWindowed "$data" "$tmp/play.log" "$demo" --play "$tmp/game.txt" --trace "$tmp/play.jsonl" ||
+    fail "no window titled skeleton while playing"
+play=$started
 fullScreen() { xprop -id $window _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN; }
 waitFor '! fullScreen' || fail "the playback is not in a window"
 # The viewer's own Alt+Enter changes the display, not the game shown.
@@ -107,25 +100,21 @@ if [ $withWm = 1 ]; then
         fail "Alt+Enter during the playback did not switch to full screen"
 fi
 limit=$(( turns / 60 + 15 ))
-for _ in $(seq $(( limit * 10 ))); do kill -0 $play 2>/dev/null || break; sleep 0.1; done
-kill -0 $play 2>/dev/null && fail "the playback did not end by itself within $limit s"
+waitForEnd $play $limit || fail "the playback did not end by itself within $limit s"
 wait $play
 code=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ $code = 0 ] || fail "playback ended with code $code"
-cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") ||
-    fail "the playback differs from the live game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") | head -4)"
+differences=$(sameStates "$tmp/live.jsonl" "$tmp/play.jsonl") || fail "the playback differs from the live game: $differences"
 say "playback: the same $turns turns, ended by itself after $ms ms with code 0"
 
 # --- The viewer's keys, the recording started from another folder --------------------------
 # The recording names its level (bastion, the clone's data), so it plays
 # from / too; 5 jumps halfway, End to the last turn, which ends the show.
 grep -q '^# level bastion$' "$tmp/game.txt" || fail "the recording does not name its level: $(head -5 "$tmp/game.txt")"
-(cd / && exec "$demo" --play "$tmp/game.txt" --trace "$tmp/keys.jsonl") >"$tmp/keys.log" 2>&1 &
-keys=$!
-pids+=($keys)
-window=$(findWindow)
-[ -n "$window" ] || fail "no window titled skeleton while playing from /"
+startWindowed / "$tmp/keys.log" "$demo" --play "$tmp/game.txt" --trace "$tmp/keys.jsonl" ||
+    fail "no window titled skeleton while playing from /"
+keys=$started
 xdotool windowfocus --sync $window 2>/dev/null
 waitFor '[ -s "$tmp/keys.jsonl" ]' || fail "the playback from / shows nothing"
 xdotool key 5
@@ -133,8 +122,7 @@ shownTurns() { sed -n 's/^{"turn":\([0-9]*\),.*/\1/p' "$tmp/keys.jsonl"; }
 waitFor '[ "$(shownTurns | tail -1)" -gt $((turns / 2)) ]' ||
     fail "5 did not jump halfway: $(tail -1 "$tmp/keys.jsonl")"
 xdotool key End
-for _ in $(seq 100); do kill -0 $keys 2>/dev/null || break; sleep 0.1; done
-kill -0 $keys 2>/dev/null && fail "End did not end the show"
+waitForEnd $keys 10 || fail "End did not end the show"
 wait $keys
 code=$?
 [ $code = 0 ] || fail "the playback from / ended with code $code: $(cat "$tmp/keys.log")"
@@ -222,7 +210,7 @@ sleep 0.3
 kill -0 $run 2>/dev/null || fail "the game ended after a failed picture"
 say "unwritable folder: $(cat "$tmp/game-errors.log")"
 xdotool key Escape
-for _ in $(seq 100); do kill -0 $run 2>/dev/null || break; sleep 0.05; done
+waitForEnd $run 5 || fail "the game still runs 5 s after Esc"
 wait $run
 code=$?
 [ $code = 0 ] || fail "the game ended with code $code"

@@ -7,7 +7,7 @@ import {execFile} from "node:child_process";
 import {mkdirSync, readFileSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
-import {dropFiles, openPage, pageState, replayTool, root, startSite, waitFor} from "./browser.mjs";
+import {dropFiles, onShippedLevel, openPage, pageState, replayTool, root, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -73,9 +73,7 @@ for (const {name, files} of cases) {
   test(`dropped level with ${name}: the desktop's message, then the page plays on`, async () => {
     const expected = await desktop(files);
     assert.notEqual(expected.code, 0, `the desktop game refuses it: ${expected.said}`);
-    const page = await openPage(env, "");
-    try {
-      await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+    await onShippedLevel(env, 3, async (page) => {
       await dropFiles(page, files);
       await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
       const state = await pageState(page);
@@ -86,22 +84,16 @@ for (const {name, files} of cases) {
       await page.click("#shipped");
       await waitFor(page, (n) => window.skeletonPage.state === "running" && window.skeletonPage.frames > n + 5, "the shipped level again", 20000, frames);
       assert.equal(await page.$eval("#message", (m) => m.hidden), true);
-    } finally {
-      await page.close();
-    }
+    });
   });
 }
 
 test("a dropped folder without gegner.dat is refused before the game starts, naming the file", async () => {
-  const page = await openPage(env, "");
-  try {
-    await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+  await onShippedLevel(env, 3, async (page) => {
     await dropFiles(page, {"test.bsp": shipped("test.bsp")});
     await waitFor(page, () => window.skeletonPage.state === "stopped", "the message");
     assert.match((await pageState(page)).message, /gegner\.dat is missing; looked in the dropped files/);
-  } finally {
-    await page.close();
-  }
+  });
 });
 
 test("?level= with a name the site does not ship says so and offers the shipped level", async () => {
@@ -123,16 +115,12 @@ test("level files chosen with the page's file picker are played", async () => {
   mkdirSync(folder);
   writeFileSync(path.join(folder, "test.bsp"), shipped("test.bsp"));
   writeFileSync(path.join(folder, "gegner.dat"), "1\n1\n50 70 100 140 0 0\n");
-  const page = await openPage(env, "");
-  try {
-    await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+  await onShippedLevel(env, 3, async (page) => {
     const input = await page.$("#files");
     await input.uploadFile(path.join(folder, "test.bsp"), path.join(folder, "gegner.dat"));
     await waitFor(page, () => window.skeletonPage.source === "the chosen files" && window.skeletonPage.frames > 3 &&
                   window.skeletonPage.gameState()?.robotsTotal === 1, "the chosen level");
-  } finally {
-    await page.close();
-  }
+  });
 });
 
 test("a malformed replay script is refused with its line, as skeleton-replay refuses it", async () => {

@@ -1,8 +1,9 @@
 // What the browser tests share: the built site served on a free loopback
 // port, Debian's chromium headless through puppeteer-core, skeleton-replay
 // as the reference, and small helpers to wait for the page.
+import assert from "node:assert/strict";
 import {execFile} from "node:child_process";
-import {existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
+import {cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import {tmpdir} from "node:os";
 import path from "node:path";
 import {fileURLToPath} from "node:url";
@@ -64,6 +65,21 @@ export async function startSite() {
   };
 }
 
+// A copy of the built site in the scratch folder as NAME, served on a port
+// of its own, so that a test can change the site or take the server away:
+// {copy, served}.
+export async function serveSiteCopy(env, name) {
+  const copy = path.join(env.scratch, name);
+  cpSync(site, copy, {recursive: true});
+  return {copy, served: await serve([["/", copy]])};
+}
+
+// Takes a served site away at once, its open connections with it.
+export function stopServing(served) {
+  served.server.closeAllConnections();
+  served.server.close();
+}
+
 // A new page at this size (CSS pixels, `scale` device pixels each), with what the page
 // logs kept for the test's messages. The offline worker stays out of the
 // way (each test serves files of its own) unless `worker` asks for it;
@@ -81,6 +97,25 @@ export async function openPage(env, query = "", {width = 1000, height = 700, sca
   page.on("response", (r) => { if (r.status() >= 400) page.logged.push(`${r.status()} ${r.url()}`); });
   await page.goto(`${url}${query}`, {waitUntil: "load"});
   return page;
+}
+
+// Runs check(page) on a new page (openPage's query and options) and closes
+// the page however the check ends.
+export async function onPage(env, query, options, check) {
+  const page = await openPage(env, query, options);
+  try {
+    await check(page);
+  } finally {
+    await page.close();
+  }
+}
+
+// The same on the shipped level, once the game has drawn more than `frames` frames.
+export async function onShippedLevel(env, frames, check) {
+  await onPage(env, "", {}, async (page) => {
+    await waitFor(page, (n) => window.skeletonPage.frames > n, "the shipped level", 60000, frames);
+    await check(page);
+  });
 }
 
 export async function pageState(page) {
@@ -101,6 +136,13 @@ export async function waitFor(page, predicate, what, timeout = 60000, arg = null
     throw new Error(`waiting for ${what}: ${e.message}\nstate: ${JSON.stringify(state)}\n` +
                     `console:\n${page.logged.join("\n")}`);
   }
+}
+
+// The page's trace is the expected one (skeleton-replay's lines), turn for turn.
+export async function assertTrace(page, expected) {
+  const trace = await page.evaluate(() => window.skeletonPage.trace);
+  assert.equal(trace.length, expected.length);
+  trace.forEach((line, i) => assert.equal(line, expected[i], `turn ${i + 1}`));
 }
 
 export async function gameState(page) {

@@ -8,8 +8,8 @@ import {readFileSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
 import {KnownDevices} from "puppeteer-core";
-import {animationFrames, comparePicture, dropFiles, gameState, openPage, pictureShot, replay, root, scenes, settle,
-        startSite, waitFor} from "./browser.mjs";
+import {animationFrames, assertTrace, comparePicture, dropFiles, gameState, onShippedLevel, openPage, pictureShot,
+        replay, root, scenes, settle, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -72,9 +72,7 @@ for (const {by, pause, resume} of pauses) {
 }
 
 test("Esc while paused ends the pause and the game, as at any other time; other keys wait", async () => {
-  const page = await openPage(env, "");
-  try {
-    await waitFor(page, () => window.skeletonPage.frames > 5, "the shipped level");
+  await onShippedLevel(env, 5, async (page) => {
     await page.keyboard.press("p");
     await waitFor(page, () => window.skeletonPage.paused, "the pause");
     await page.keyboard.press("Enter");
@@ -83,9 +81,7 @@ test("Esc while paused ends the pause and the game, as at any other time; other 
     await page.keyboard.press("Escape");
     await waitFor(page, () => window.skeletonPage.state === "ended", "the end after Esc");
     assert.equal(await page.evaluate(() => window.skeletonPage.paused), false);
-  } finally {
-    await page.close();
-  }
+  });
 });
 
 test("a replay paused and resumed gives skeleton-replay's trace, turn for turn", async () => {
@@ -103,9 +99,7 @@ test("a replay paused and resumed gives skeleton-replay's trace, turn for turn",
     assert.equal(await page.evaluate(() => window.skeletonPage.turns), at, "no turn while paused");
     await page.keyboard.press("p");
     await waitFor(page, () => window.skeletonPage.state === "finished", "the replay's end", 120000);
-    const trace = await page.evaluate(() => window.skeletonPage.trace);
-    assert.equal(trace.length, expected.length);
-    trace.forEach((line, i) => assert.equal(line, expected[i], `turn ${i + 1}`));
+    await assertTrace(page, expected);
   } finally {
     await page.close();
   }
@@ -145,16 +139,12 @@ test("the overlay: a replay's marker and \"Paused\" over the picture in its corn
 });
 
 test("a setting's note shows over the picture and goes after two seconds", async () => {
-  const page = await openPage(env, "");
-  try {
-    await waitFor(page, () => window.skeletonPage.frames > 5, "the shipped level");
+  await onShippedLevel(env, 5, async (page) => {
     assert.equal(await page.evaluate(() => window.skeletonPage.overlay), null);
     await page.keyboard.press("g");
     await waitFor(page, () => window.skeletonPage.overlay !== null, "the note");
     await waitFor(page, () => window.skeletonPage.overlay === null, "the note to go", 20000);
-  } finally {
-    await page.close();
-  }
+  });
 });
 
 // The focus as Tab leaves it, and whether it shows.
@@ -168,9 +158,7 @@ async function tabTo(page) {
 }
 
 test("Tab reaches every button with a visible focus; a focused button takes the keys, Esc gives them back, as the menu does when it closes", async () => {
-  const page = await openPage(env, "");
-  try {
-    await waitFor(page, () => window.skeletonPage.frames > 5, "the shipped level");
+  await onShippedLevel(env, 5, async (page) => {
     const reached = [];
     for (let i = 0; i < 5; ++i) reached.push(await tabTo(page));
     assert.deepEqual(reached, ["levels", "record", "pause", "fullscreen", "whole-scale"].map((id) => ({id, visible: true})));
@@ -206,9 +194,7 @@ test("Tab reaches every button with a visible focus; a focused button takes the 
     await page.keyboard.press("g");
     await settle(page);
     assert.equal((await gameState(page)).godMode, 0, "the game has the keys after the menu");
-  } finally {
-    await page.close();
-  }
+  });
 });
 
 test("on a touch screen the pad walks and turns, Fire shoots, Enter restarts, Pause pauses", async () => {

@@ -5,13 +5,12 @@
 // are the desktop tools' own, byte for byte, and so are the bot's figures.
 import assert from "node:assert/strict";
 import {execFile} from "node:child_process";
-import {copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from "node:fs";
+import {copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {promisify} from "node:util";
 import {inflateRawSync} from "node:zlib";
 import {after, before, test} from "node:test";
-import {serve} from "../../../tools/web/serve.mjs";
-import {replay, root, scenes, site, startSite, waitFor} from "./browser.mjs";
+import {assertTrace, replay, root, scenes, serveSiteCopy, site, startSite, stopServing, waitFor} from "./browser.mjs";
 
 const run = promisify(execFile);
 const tool = (folder, name) => path.join(root, "build", "tools", folder, name);
@@ -464,9 +463,7 @@ test("a #level= link opens the level in the editor, and in the game, which plays
     try {
       await game.goto(`${env.url}index.html?script=walk${hash}`, {waitUntil: "load"});
       await waitFor(game, () => ["finished", "stopped"].includes(window.skeletonPage.state), "the replay's end", 120000);
-      const trace = await game.evaluate(() => window.skeletonPage.trace);
-      assert.equal(trace.length, expected.length);
-      trace.forEach((line, i) => assert.equal(line, expected[i], `turn ${i + 1}`));
+      await assertTrace(game, expected);
       await game.goto(`${env.url}index.html#level=${"A".repeat(40)}`, {waitUntil: "load"});
       await waitFor(game, () => window.skeletonPage.state === "stopped", "the refusal");
       assert.match(await game.evaluate(() => window.skeletonPage.message), /The link's level cannot be played: /);
@@ -515,14 +512,11 @@ test("points dragged, added on a wall and deleted, a shape's scale= set and the 
 });
 
 test("after one visit the editor opens, compiles and plays its level with the server gone", async () => {
-  const copy = path.join(env.scratch, "offline-site");
-  cpSync(site, copy, {recursive: true});
-  const served = await serve([["/", copy]]);
+  const {served} = await serveSiteCopy(env, "offline-site");
   const page = await openEditor("", {url: served.url, worker: true});
   try {
     await waitFor(page, () => navigator.serviceWorker.controller !== null, "the offline worker to take the editor");
-    served.server.closeAllConnections();
-    served.server.close();
+    stopServing(served);
     await page.reload({waitUntil: "load"});
     await waitFor(page, () => window.skeletonEditor && window.skeletonEditor.ready, "the editor offline");
     const built = await compiled(page);

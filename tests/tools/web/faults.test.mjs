@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import {closeSync, copyFileSync, ftruncateSync, mkdirSync, openSync, readFileSync, rmSync, writeFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
-import {animationFrames, openPage, pageShot, root, site, startSite, waitFor} from "./browser.mjs";
+import {animationFrames, onPage, openPage, pageShot, root, site, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -143,8 +143,7 @@ const faults = [
         ["?level=intro%2F..%2F..%2Ft", level], ["?level=index.json", level], [`?level=${"%C3%A4".repeat(2000)}`, level],
       ]) {
         const asked = [];
-        const page = await openPage(env, query, {prepare: (p) => p.on("request", (r) => asked.push(r.url()))});
-        try {
+        await onPage(env, query, {prepare: (p) => p.on("request", (r) => asked.push(r.url()))}, async (page) => {
           await waitFor(page, () => window.skeletonPage.state === "stopped", `the message for ${query}`);
           const message = await page.evaluate(() => window.skeletonPage.message);
           assert.match(message, said, query);
@@ -152,9 +151,7 @@ const faults = [
           assert.deepEqual(asked.map((u) => new URL(u).pathname)
             .filter((p) => p.includes("secret") || p === "/x" || p.startsWith("/t/")), [], query);
           assert.equal(await page.$eval("#shipped", (b) => b.hidden), false, `a way out of ${query.slice(0, 40)}`);
-        } finally {
-          await page.close();
-        }
+        });
       }
     },
   },
@@ -162,40 +159,31 @@ const faults = [
     name: "an unreadable 3 GB file beside a good level: the level plays, the big file is never read",
     async run() {
       const dir = levelFolder("huge", {"huge.bin": (f) => sparseFile(f, 3 * gigabyte)});
-      const page = await openPage(env, "");
-      try {
+      await onPage(env, "", {}, async (page) => {
         await pickFolder(page, dir, (d) => rmSync(path.join(d, "huge.bin")));
         await playsTheLevel(page, "huge");
-      } finally {
-        await page.close();
-      }
+      });
     },
   },
   {
     name: "a game file that cannot be read: a message naming it, and the page plays on",
     async run() {
       const dir = levelFolder("spoilt", {"wall.bmp": (f) => copyFileSync(path.join(root, "data", "wall.bmp"), f)});
-      const page = await openPage(env, "");
-      try {
+      await onPage(env, "", {}, async (page) => {
         await pickFolder(page, dir, (d) => writeFileSync(path.join(d, "wall.bmp"), "changed since it was chosen"));
         await refusedNaming(page, /wall\.bmp cannot be read \(NotReadableError/);
-      } finally {
-        await page.close();
-      }
+      });
     },
   },
   {
     name: "a game file too large for the page: refused by its size before it is read",
     async run() {
       const dir = levelFolder("large", {"laugh1.pcm": (f) => sparseFile(f, 3 * gigabyte)});
-      const page = await openPage(env, "");
-      try {
+      await onPage(env, "", {}, async (page) => {
         await pickFolder(page, dir);
         await refusedNaming(page, /laugh1\.pcm is too large to play here \(3072 MB\)/);
         assert.equal((await page.evaluate(() => window.readFiles)).includes("laugh1.pcm"), false);
-      } finally {
-        await page.close();
-      }
+      });
     },
   },
   {
@@ -203,8 +191,7 @@ const faults = [
     async run() {
       const dir = levelFolder("crowded");
       for (let i = 0; i < 5000; ++i) writeFileSync(path.join(dir, `note${i}.txt`), `${i}\n`);
-      const page = await openPage(env, "");
-      try {
+      await onPage(env, "", {}, async (page) => {
         await pickFolder(page, dir);
         await playsTheLevel(page, "crowded");
         // A dropped folder is looked through entry by entry, in the browser's batches of 100.
@@ -225,17 +212,14 @@ const faults = [
         });
         assert.deepEqual(dropped, {candidates: 5002, opened: ["test.bsp", "gegner.dat"],
                                    said: "Looking through crowded: 5002 files"});
-      } finally {
-        await page.close();
-      }
+      });
     },
   },
   {
     name: "a timedemo of 100000000 turns: the page stays alive and Stop ends it",
     async run() {
       env.addScript("forever", "100000000 up\n");
-      const page = await openPage(env, "?timedemo=forever");
-      try {
+      await onPage(env, "?timedemo=forever", {}, async (page) => {
         await waitFor(page, () => window.skeletonPage.turns > 500, "the first slices");
         const frames = await page.evaluate(() => window.skeletonPage.frames);
         // Timers and animation frames still run between the slices.
@@ -249,9 +233,7 @@ const faults = [
         assert.match(await page.$eval("#status", (s) => s.textContent), new RegExp(`^Stopped after ${turns} of 100000000 turns`));
         await animationFrames(page, 5);
         assert.equal(await page.evaluate(() => window.skeletonPage.turns), turns, "no turn after the stop");
-      } finally {
-        await page.close();
-      }
+      });
     },
   },
   {
@@ -263,14 +245,11 @@ const faults = [
         ["?script=walk&ms-per-turn=1e9", /\?ms-per-turn= takes whole milliseconds/],
         ["?script=long&ms-per-turn=100000", /long\.txt: the game's clock would pass 2147483647 ms/],
       ]) {
-        const page = await openPage(env, query);
-        try {
+        await onPage(env, query, {}, async (page) => {
           await waitFor(page, () => window.skeletonPage.state === "stopped", `the message for ${query}`);
           assert.match(await page.evaluate(() => window.skeletonPage.message), said, query);
           assert.equal(await page.$eval("#shipped", (b) => b.hidden), false, `a way out of ${query}`);
-        } finally {
-          await page.close();
-        }
+        });
       }
     },
   },
@@ -282,15 +261,12 @@ const faults = [
         ["#play=!!!", /The link's recording cannot be played: the link holds characters that base64url has not/],
         ["#play=AAAAAAAAAAAAAAAAAAAA", /The link's recording cannot be played: the link is damaged/],
       ].entries()) {
-        const page = await openPage(env, address);
-        try {
+        await onPage(env, address, {}, async (page) => {
           await waitFor(page, () => window.skeletonPage.state === "stopped", `the message for ${address}`);
           await pageShot(page, `no-recording-${i}`);
           await refusedNaming(page, said);
           assert.equal(await page.evaluate(() => location.search + location.hash), "", address);
-        } finally {
-          await page.close();
-        }
+        });
       }
     },
   },
@@ -300,8 +276,7 @@ const faults = [
     async run() {
       for (const [file, address, buttons] of [["index.html", "http://127.0.0.1:8080/", ["again", "shipped"]],
                                               ["editor.html", "http://127.0.0.1:8080/editor.html", []]]) {
-        const page = await openPage(env, "", {url: `file://${site}/${file}`});
-        try {
+        await onPage(env, "", {url: `file://${site}/${file}`}, async (page) => {
           await waitFor(page, () => !document.getElementById("message").hidden, `the message of ${file}`);
           await pageShot(page, `folder-${file.replace(".html", "")}`);
           const said = await page.evaluate(() => document.getElementById("message-title").textContent + "\n" +
@@ -312,9 +287,7 @@ const faults = [
           for (const id of buttons) {
             assert.equal(await page.$eval(`#${id}`, (b) => b.hidden), true, `no ${id} that fails again`);
           }
-        } finally {
-          await page.close();
-        }
+        });
       }
     },
   },
@@ -331,13 +304,10 @@ const faults = [
             return r.respond({status: 200, contentType: type, body: readFileSync(path.join(site, "skeleton.wasm"))});
           });
         };
-        const page = await openPage(env, "", {prepare});
-        try {
+        await onPage(env, "", {prepare}, async (page) => {
           await waitFor(page, () => window.skeletonPage.frames > 3, `the game with the module as ${type}`);
           assert.equal(fetched, 1, type);
-        } finally {
-          await page.close();
-        }
+        });
       }
     },
   },

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import {readFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
-import {dropFiles, gameState, openPage, pageState, root, settle, startSite, waitFor} from "./browser.mjs";
+import {dropFiles, gameState, onShippedLevel, openPage, pageState, root, settle, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -123,9 +123,7 @@ test("arrows, Space, g, t, c, Enter, Alt+Enter and Esc work from the keyboard", 
 });
 
 test("a level dropped while another loads: only the last one runs and takes the keys", async () => {
-  const page = await openPage(env, "");
-  try {
-    await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+  await onShippedLevel(env, 3, async (page) => {
     const level = {"test.bsp": readFileSync(path.join(root, "data", "test.bsp")), "gegner.dat": readFileSync(path.join(root, "data", "gegner.dat"))};
     await dropFiles(page, level, 3);
     await waitFor(page, () => window.skeletonPage.frames > 10 && window.skeletonPage.state === "running", "the game");
@@ -136,7 +134,5 @@ test("a level dropped while another loads: only the last one runs and takes the 
     const stray = await page.evaluate(() => window.skeletonPage.strayFrames);
     await settle(page);
     assert.equal(await page.evaluate(() => window.skeletonPage.strayFrames), stray, "an earlier game still draws");
-  } finally {
-    await page.close();
-  }
+  });
 });

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import {existsSync, copyFileSync, mkdirSync, readFileSync, readdirSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
-import {openPage, replay, root, scenes, site, startSite, waitFor} from "./browser.mjs";
+import {assertTrace, onShippedLevel, openPage, replay, root, scenes, site, startSite, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -34,9 +34,7 @@ for (const name of shippedLevels) {
     const page = await openPage(env, `?level=${name}&script=walk`);
     try {
       await waitFor(page, () => window.skeletonPage.state === "finished", "the replay's end");
-      const trace = await page.evaluate(() => window.skeletonPage.trace);
-      assert.equal(trace.length, expected.length);
-      trace.forEach((line, i) => assert.equal(line, expected[i], `turn ${i + 1}`));
+      await assertTrace(page, expected);
     } finally {
       await page.close();
     }
@@ -45,9 +43,7 @@ for (const name of shippedLevels) {
 
 test("the level menu: each level's plan, robots, difficulty and the bot's figures; a choice plays as ?level=", async () => {
   const {levels} = JSON.parse(readFileSync(path.join(site, "levels", "index.json"), "utf8"));
-  const page = await openPage(env, "");
-  try {
-    await waitFor(page, () => window.skeletonPage.frames > 3, "the shipped level");
+  await onShippedLevel(env, 3, async (page) => {
     await page.click("#levels");
     await waitFor(page, () => document.getElementById("menu").open &&
                   [...document.querySelectorAll("#level-list img")].every((i) => i.complete), "the menu's plans");
@@ -73,7 +69,5 @@ test("the level menu: each level's plan, robots, difficulty and the bot's figure
     await page.goBack();
     await waitFor(page, () => window.skeletonPage.source === "shipped" && window.skeletonPage.state === "running",
                   "the shipped level again, back in the history");
-  } finally {
-    await page.close();
-  }
+  });
 });

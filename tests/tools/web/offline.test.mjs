@@ -3,12 +3,12 @@
 // build's worker replaces that copy. The site is served from a copy of its
 // own here, so that the test can take the server away and change the site.
 import assert from "node:assert/strict";
-import {appendFileSync, copyFileSync, cpSync, readFileSync} from "node:fs";
+import {appendFileSync, copyFileSync, readFileSync} from "node:fs";
 import path from "node:path";
 import {after, before, test} from "node:test";
 import {serve} from "../../../tools/web/serve.mjs";
 import {stampWorker} from "../../../tools/web/assemble.mjs";
-import {openPage, root, site, startSite, waitFor} from "./browser.mjs";
+import {openPage, root, serveSiteCopy, site, startSite, stopServing, waitFor} from "./browser.mjs";
 
 let env;
 before(async () => { env = await startSite(); });
@@ -16,11 +16,6 @@ after(async () => { await env.close(); });
 
 function version(folder) {
   return /"version":"([0-9a-f]+)"/.exec(readFileSync(path.join(folder, "sw.js"), "utf8"))[1];
-}
-
-function stop(served) {
-  served.server.closeAllConnections();
-  served.server.close();
 }
 
 async function cacheNames(page) {
@@ -73,7 +68,7 @@ test("a first visit downloads the .wasm once, the worker's copy included; offlin
     // Nothing else the page had fetched came twice either.
     assert.deepEqual(Object.entries(sent.whole).filter(([, n]) => n > 1), []);
 
-    stop(served);
+    stopServing(served);
     await page.reload({waitUntil: "load"});
     await waitFor(page, () => window.skeletonPage.state === "running" && window.skeletonPage.frames > 3, "the game offline");
   } finally {
@@ -83,9 +78,7 @@ test("a first visit downloads the .wasm once, the worker's copy included; offlin
 });
 
 test("after one visit the page plays with the server gone; a new version replaces the kept copy", async () => {
-  const copy = path.join(env.scratch, "site");
-  cpSync(site, copy, {recursive: true});
-  let served = await serve([["/", copy]]);
+  let {copy, served} = await serveSiteCopy(env, "site");
   const url = served.url;
   const first = version(copy);
   const page = await openPage(env, "", {url, worker: true});
@@ -93,7 +86,7 @@ test("after one visit the page plays with the server gone; a new version replace
     await waitFor(page, () => navigator.serviceWorker.controller !== null, "the worker to take the page");
     assert.deepEqual(await cacheNames(page), [`skeleton-${first}`]);
 
-    stop(served);
+    stopServing(served);
     await page.reload({waitUntil: "load"});
     await waitFor(page, () => window.skeletonPage.state === "running" && window.skeletonPage.frames > 3, "the game offline");
     await page.goto(`${url}?level=intro`, {waitUntil: "load"});
@@ -109,7 +102,7 @@ test("after one visit the page plays with the server gone; a new version replace
     await waitFor(page, (v) => caches.keys().then((k) => k.length === 1 && k[0] === `skeleton-${v}`),
                   "the new version's copy, alone", 60000, next);
     await waitFor(page, () => /A new version/.test(document.getElementById("status").textContent), "the page's note");
-    stop(served);
+    stopServing(served);
     await page.reload({waitUntil: "load"});
     await waitFor(page, () => window.skeletonPage.frames > 3, "the new version offline");
     const css = await page.evaluate(() => fetch("page.css").then((r) => r.text()));

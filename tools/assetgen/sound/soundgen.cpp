@@ -16,8 +16,8 @@
 #include <cstring>
 #include <vector>
 
+#include "help_version.h"
 #include "toolfiles.h"
-#include "version.h"
 
 namespace {
 
@@ -322,20 +322,12 @@ int main(int argc, char** argv)
 {
     const char* const usage =
         "usage: skeleton-soundgen laugh|explosion OUT.pcm\n       skeleton-soundgen --help | --version\n";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("%s\nSynthesises one of the game's two sounds, the laugh that loops while\n"
-                        "the game runs or the explosion of a shot, and writes it to OUT.pcm as raw\n"
-                        "unsigned 8-bit mono samples at 22050 Hz.\n\n"
-                        "  --help     show this text\n  --version  show the version\n",
-                        usage);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("skeleton-soundgen %s\n", skeletonVersion);
-            return 0;
-        }
-    }
+    const char* const help = "\nSynthesises one of the game's two sounds, the laugh that loops while\n"
+                             "the game runs or the explosion of a shot, and writes it to OUT.pcm as raw\n"
+                             "unsigned 8-bit mono samples at 22050 Hz.\n\n"
+                             "  --help     show this text\n  --version  show the version\n";
+    if (answerHelpOrVersion(argc, argv, "skeleton-soundgen", usage, help))
+        return 0;
     if (argc != 3 || (std::strcmp(argv[1], "laugh") != 0 && std::strcmp(argv[1], "explosion") != 0) ||
         argv[2][0] == '-') {
         std::fprintf(stderr, "skeleton-soundgen: %s\n%s",

@@ -13,9 +13,9 @@
 #include <cstring>
 #include <vector>
 
+#include "help_version.h"
 #include "records/palette.h"
 #include "toolfiles.h"
-#include "version.h"
 
 namespace {
 
@@ -312,19 +312,11 @@ std::vector<uint8_t> encodeBmp(const Image& image)
 int main(int argc, char** argv)
 {
     const char* const usage = "usage: skeleton-texgen OUT.bmp\n       skeleton-texgen --help | --version\n";
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("%s\nPaints the brick wall texture of skeleton (800x500, 8 bits per pixel,\n"
-                        "its palette the game's) and writes it to OUT.bmp.\n\n"
-                        "  --help     show this text\n  --version  show the version\n",
-                        usage);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("skeleton-texgen %s\n", skeletonVersion);
-            return 0;
-        }
-    }
+    const char* const help = "\nPaints the brick wall texture of skeleton (800x500, 8 bits per pixel,\n"
+                             "its palette the game's) and writes it to OUT.bmp.\n\n"
+                             "  --help     show this text\n  --version  show the version\n";
+    if (answerHelpOrVersion(argc, argv, "skeleton-texgen", usage, help))
+        return 0;
     // A word that looks like an option is one we do not know, never a file to overwrite.
     if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "skeleton-texgen: %s\n%s", argc != 2 ? "give one output file" : "unknown option",
