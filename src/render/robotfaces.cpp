@@ -483,7 +483,8 @@ FaceWalk startFaceWalk(const Robot* robot, int32_t a, int32_t b)
     const double width = static_cast<double>(xR) - static_cast<double>(xL);
 
     FaceWalk walk;
-    // -2^30 .. 2^30, in one unsigned comparison; the four joined without branches.
+    // -2^30 .. 2^30, in one unsigned comparison.
+    // 1 or 0, so that the four tests combine without branches.
     const auto inRange = [](int32_t row) {
         return static_cast<uint32_t>(static_cast<uint32_t>(row) + (1u << 30) <= (1u << 31));
     };

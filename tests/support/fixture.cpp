@@ -11,24 +11,9 @@
 #include "records/state.h"
 #include "records/view.h"
 #include "shell/game.h"
+#include "support/bytes.h"
 
 namespace fixture {
-
-namespace {
-
-void put16(std::string& out, uint32_t value)
-{
-    out += static_cast<char>(value & 0xff);
-    out += static_cast<char>((value >> 8) & 0xff);
-}
-
-void put32(std::string& out, uint32_t value)
-{
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
-
-}   // namespace
 
 void writeFile(const std::string& name, const std::string& content)
 {
@@ -52,20 +37,20 @@ void writeBitmap(const std::string& name, int32_t width, int32_t height, int32_t
     const uint32_t dataOffset = 14 + 40 + paletteBytes;
     std::string out;
     out += "BM";
-    put32(out, dataOffset + rowBytes * static_cast<uint32_t>(height));
-    put32(out, 0);
-    put32(out, dataOffset);
-    put32(out, 40);
-    put32(out, static_cast<uint32_t>(width));
-    put32(out, static_cast<uint32_t>(height));
-    put16(out, 1);
-    put16(out, static_cast<uint32_t>(bitsPerPixel));
-    put32(out, 0);
-    put32(out, rowBytes * static_cast<uint32_t>(height));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, palettized ? 256 : 0);
-    put32(out, 0);
+    append32(out, dataOffset + rowBytes * static_cast<uint32_t>(height));
+    append32(out, 0);
+    append32(out, dataOffset);
+    append32(out, 40);
+    append32(out, static_cast<uint32_t>(width));
+    append32(out, static_cast<uint32_t>(height));
+    append16(out, 1);
+    append16(out, static_cast<uint32_t>(bitsPerPixel));
+    append32(out, 0);
+    append32(out, rowBytes * static_cast<uint32_t>(height));
+    append32(out, 2835);
+    append32(out, 2835);
+    append32(out, palettized ? 256 : 0);
+    append32(out, 0);
     for (uint32_t i = 0; i < paletteBytes / 4; ++i) {
         out += static_cast<char>(i);         // blue
         out += static_cast<char>(255 - i);   // green

@@ -33,6 +33,14 @@ showLogs() {
 # A trace without fps and frame, which follow the real clock.
 stateOnly() { sed -E 's/,"fps":-?[0-9]+,"frame":"[0-9a-f]{16}"//' "$1"; }
 
+# True when two traces agree but for the clock's keys; otherwise prints the
+# first lines of their difference.
+sameStates() {
+    cmp -s <(stateOnly "$1") <(stateOnly "$2") && return 0
+    diff <(stateOnly "$1") <(stateOnly "$2") | head -4
+    return 1
+}
+
 # Ends the test as skipped (exit code 77) when one of TOOLS is not installed.
 requireTools() {
     local tool

@@ -20,6 +20,7 @@ protected:
     {
         fixture::writeSmallWorld();
         ASSERT_EQ(fixture::startGame(), -1);
+        fpsShown = 0;   // the program's, not the world's: a reset keeps what an earlier test latched
     }
     void TearDown() override { releaseWorld(); }
 

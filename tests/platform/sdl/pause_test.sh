@@ -92,8 +92,7 @@ turns=$(wc -l <"$tmp/live.jsonl")
 say "recorded $turns turns with two pauses"
 
 "$replay" --data "$data" --trace "$tmp/replay.jsonl" "$tmp/game.txt" || fail "skeleton-replay failed"
-cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/replay.jsonl") ||
-    fail "the replay differs from the paused game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/replay.jsonl") | head -4)"
+differences=$(sameStates "$tmp/live.jsonl" "$tmp/replay.jsonl") || fail "the replay differs from the paused game: $differences"
 say "skeleton-replay: the same $turns turns"
 
 # --- Its playback, paused ----------------------------------------------------------------------
@@ -112,8 +111,7 @@ xdotool key p
 limit=$(( turns / 60 + 15 ))
 waitForEnd $play $limit || fail "the playback did not end by itself within $limit s"
 wait $play || fail "the playback ended with another code than 0"
-cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") ||
-    fail "the paused playback differs from the game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") | head -4)"
+differences=$(sameStates "$tmp/live.jsonl" "$tmp/play.jsonl") || fail "the paused playback differs from the game: $differences"
 say "playback paused: the same $turns turns"
 
 # --- The game in a window ------------------------------------------------------------------------

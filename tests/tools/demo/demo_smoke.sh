@@ -82,8 +82,7 @@ say "F12 while recording: $shot, a 640x480 palette PNG"
 
 # --- Replay headless ---------------------------------------------------------------------
 "$replay" --data "$data" --trace "$tmp/replay.jsonl" "$tmp/game.txt" || fail "skeleton-replay failed"
-cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/replay.jsonl") ||
-    fail "the replay differs from the live game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/replay.jsonl") | head -4)"
+differences=$(sameStates "$tmp/live.jsonl" "$tmp/replay.jsonl") || fail "the replay differs from the live game: $differences"
 say "skeleton-replay: the same $turns turns"
 
 # --- Play back in a window -------------------------------------------------------------------
@@ -106,8 +105,7 @@ wait $play
 code=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ $code = 0 ] || fail "playback ended with code $code"
-cmp -s <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") ||
-    fail "the playback differs from the live game: $(diff <(stateOnly "$tmp/live.jsonl") <(stateOnly "$tmp/play.jsonl") | head -4)"
+differences=$(sameStates "$tmp/live.jsonl" "$tmp/play.jsonl") || fail "the playback differs from the live game: $differences"
 say "playback: the same $turns turns, ended by itself after $ms ms with code 0"
 
 # --- The viewer's keys, the recording started from another folder --------------------------

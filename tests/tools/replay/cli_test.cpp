@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "script/recording.h"
+#include "support/bytes.h"
 #include "support/framepng.h"
 #include "support/scratch.h"
 
@@ -41,33 +42,21 @@ void writeText(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-void put16(std::string& s, uint32_t v)
-{
-    s += static_cast<char>(v & 255);
-    s += static_cast<char>((v >> 8) & 255);
-}
-
-void put32(std::string& s, uint32_t v)
-{
-    put16(s, v & 0xffff);
-    put16(s, v >> 16);
-}
-
 // An 800x500 8-bit BMP: a colour ramp in the palette, stripes in the pixels.
 std::string makeTexture()
 {
     const uint32_t width = 800, height = 500, paletteBytes = 256 * 4, offset = 14 + 40 + paletteBytes;
     std::string bmp = "BM";
-    put32(bmp, offset + width * height);
-    put32(bmp, 0);
-    put32(bmp, offset);
-    put32(bmp, 40);
-    put32(bmp, width);
-    put32(bmp, height);
-    put16(bmp, 1);
-    put16(bmp, 8);
+    append32(bmp, offset + width * height);
+    append32(bmp, 0);
+    append32(bmp, offset);
+    append32(bmp, 40);
+    append32(bmp, width);
+    append32(bmp, height);
+    append16(bmp, 1);
+    append16(bmp, 8);
     for (const uint32_t v : {0u, width * height, 2835u, 2835u, 256u, 0u})
-        put32(bmp, v);
+        append32(bmp, v);
     for (uint32_t i = 0; i < 256; ++i) {
         bmp += static_cast<char>(i);
         bmp += static_cast<char>(255 - i);
