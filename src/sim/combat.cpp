@@ -94,14 +94,26 @@ struct Way {
     }
 };
 
-// The walk of hasLineOfSight from node, which lies at the end of way; when
+// A way as the walk carries it down, a step a node without a test: past 64
+// levels its bits mean nothing and it stands for no way at all.
+struct WalkWay {
+    uint64_t bits = 0;
+    int32_t length = 0;
+
+    static WalkWay of(Way way) { return {way.bits, way.length < 0 ? 65 : way.length}; }
+    WalkWay child(bool front) const { return {bits | uint64_t{front} << (length & 63), length + 1}; }
+    Way way() const { return length > 64 ? Way{0, -1} : Way{bits, length}; }
+};
+
+// The walk of hasLineOfSight from node, which lies at the end of start; when
 // Record is set, blocker receives the way to the wall that crosses the
 // segment (a length of -1 if it is not known).
 template <bool Record>
-int32_t walkTree(const BspNode* node, Way way, Point2 target, Point2 direction, Way* blocker)
+int32_t walkTree(const BspNode* node, Way start, Point2 target, Point2 direction, Way* blocker)
 {
     static const BspNode* waiting[waitingCapacity];
-    static Way waitingWays[Record ? waitingCapacity : 1];
+    static WalkWay waitingWays[Record ? waitingCapacity : 1];
+    WalkWay way = WalkWay::of(start);
     int32_t waitingCount = 0;
     const double px = player.x;
     const double py = player.y;
@@ -119,7 +131,7 @@ int32_t walkTree(const BspNode* node, Way way, Point2 target, Point2 direction, 
             // The segment crosses this line: does it cross the wall on it?
             if (crossesWall(*node, target, direction)) {
                 if constexpr (Record)
-                    *blocker = way;
+                    *blocker = way.way();
                 return 0;
             }
             const BspNode* far = playerFront ? node->back : node->front;
