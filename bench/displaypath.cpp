@@ -16,9 +16,9 @@ void displaySection(const Options& options)
     const fs::path script = fs::path(options.sourceDir) / "bench" / "display-cpu";
     std::string command;
     if (access(program.c_str(), X_OK) == 0)
-        command = "'" + program.string() + "'";
+        command = std::string("'").append(program.string()).append("'");
     else if (access(script.c_str(), X_OK) == 0)
-        command = "'" + script.string() + "'";
+        command = std::string("'").append(script.string()).append("'");
     std::printf("\nDisplay path, CPU per frame of the real game\n");
     if (command.empty()) {
         std::printf("  unavailable: neither %s nor %s is there\n", program.c_str(), script.c_str());

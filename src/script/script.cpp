@@ -50,16 +50,21 @@ std::string tokensOfKind(KeyKind kind)
 {
     std::string words;
     for (const GameKey& key : gameKeys)
-        if (key.kind == kind)
-            words += (words.empty() ? "" : " ") + std::string(key.token);
+        if (key.kind == kind) {
+            if (!words.empty())
+                words += ' ';
+            words += key.token;
+        }
     return words;
 }
 
 void appendTokens(const std::vector<int32_t>& codes, KeyKind kind, std::string* text)
 {
     for (const int32_t code : codes)
-        if (const GameKey* key = findGameKey(code, kind))
-            *text += " " + std::string(key->token);
+        if (const GameKey* key = findGameKey(code, kind)) {
+            *text += ' ';
+            *text += key->token;
+        }
 }
 
 std::string quoted(std::string_view word)
@@ -213,8 +218,10 @@ std::string formatScriptLine(const ScriptLine& line)
 {
     std::string text = std::to_string(line.turns);
     appendTokens(line.input.held, KeyKind::held, &text);
-    if (line.input.modeSwitch)
-        text += " " + std::string(modeSwitchToken);
+    if (line.input.modeSwitch) {
+        text += ' ';
+        text += modeSwitchToken;
+    }
     appendTokens(line.input.presses, KeyKind::press, &text);
     return text + "\n";
 }

@@ -171,8 +171,10 @@ void logTurn(const BotTurn& t)
 {
     std::string keys;
     for (const int32_t k : t.held)
-        if (const GameKey* key = findGameKey(k, KeyKind::held))
-            keys += " " + std::string(key->token);
+        if (const GameKey* key = findGameKey(k, KeyKind::held)) {
+            keys += ' ';
+            keys += key->token;
+        }
     std::fprintf(stderr, "%d: (%.0f, %.0f) heading %d life %d robots %d", t.turn, player.x, player.y,
                  player.heading, player.life, gameState.robotsLeft);
     for (const Robot* r = gameState.robotList; r != nullptr; r = r->nextRobot) {
