@@ -161,13 +161,18 @@ void finishLoop()
 
 // A slice of a script's turns. A timedemo counts the time of its turns
 // only, so the page's own work between slices does not slow its figure.
+// The clock is read every few turns: a reading costs a call out to the
+// page, and a slice that runs a few turns long does no harm.
 void runScriptSlice()
 {
     Web& w = state();
+    constexpr int32_t turnsBetweenReadings = 4;
     const double started = emscripten_get_now();
+    int32_t ran = 0;
     do
         runTurn();
-    while (!w.loopEnding && emscripten_get_now() - started < scriptSliceMs);
+    while (!w.loopEnding &&
+           (++ran % turnsBetweenReadings != 0 || emscripten_get_now() - started < scriptSliceMs));
     if (w.timedemo)
         w.timedemoMs += emscripten_get_now() - started;
     pageScriptProgress(currentTurn());

@@ -53,6 +53,10 @@ EM_JS(int32_t, audioAddSample, (const uint8_t* bytes, int32_t length, int32_t ra
 // clang-format on
 
 // volume 0..1; pan -1..1, or surround: both sides, the right phase-inverted.
+// Each channel keeps its gain and its way to the speakers (a panner, or the
+// surround's merger) from play to play; only the source is new each time,
+// as the browser's sources play once. A fight starts sounds every few turns:
+// building the whole chain anew for each was a good part of a turn's time.
 // clang-format off
 EM_JS(int32_t, audioPlay, (int32_t channel, int32_t sample, int32_t loop, double speed, double volume,
                            double pan, int32_t surround), {
@@ -60,29 +64,36 @@ EM_JS(int32_t, audioPlay, (int32_t channel, int32_t sample, int32_t loop, double
     const context = audio.context;
     const old = audio.channels[channel];
     if (old) try { old.stop(); } catch (e) {}
+    const routes = audio.routes || (audio.routes = []);
+    const route = routes[channel] || (routes[channel] = {});
+    const kind = surround ? "surround" : context.createStereoPanner ? "panned" : "plain";
+    let way = route[kind];
+    if (!way) {
+        const gain = context.createGain();
+        way = route[kind] = {gain, panner: null};
+        if (surround) {
+            const split = context.createChannelMerger(2);
+            const invert = context.createGain();
+            invert.gain.value = -1;
+            gain.connect(split, 0, 0);
+            gain.connect(invert);
+            invert.connect(split, 0, 1);
+            split.connect(context.destination);
+        } else if (kind === "panned") {
+            way.panner = context.createStereoPanner();
+            gain.connect(way.panner);
+            way.panner.connect(context.destination);
+        } else {
+            gain.connect(context.destination);
+        }
+    }
+    way.gain.gain.value = volume;
+    if (way.panner) way.panner.pan.value = pan;
     const source = context.createBufferSource();
     source.buffer = audio.samples[sample - 1];
     source.loop = loop != 0;
     source.playbackRate.value = speed;
-    const gain = context.createGain();
-    gain.gain.value = volume;
-    source.connect(gain);
-    if (surround) {
-        const split = context.createChannelMerger(2);
-        const invert = context.createGain();
-        invert.gain.value = -1;
-        gain.connect(split, 0, 0);
-        gain.connect(invert);
-        invert.connect(split, 0, 1);
-        split.connect(context.destination);
-    } else if (context.createStereoPanner) {
-        const panner = context.createStereoPanner();
-        panner.pan.value = pan;
-        gain.connect(panner);
-        panner.connect(context.destination);
-    } else {
-        gain.connect(context.destination);
-    }
+    source.connect(way.gain);
     source.onended = () => { if (audio.channels[channel] === source) audio.channels[channel] = null; };
     audio.channels[channel] = source;
     source.start();
