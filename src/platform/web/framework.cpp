@@ -173,6 +173,7 @@ void runScriptSlice()
         runTurn();
     while (!w.loopEnding &&
            (++ran % turnsBetweenReadings != 0 || emscripten_get_now() - started < scriptSliceMs));
+    startWaitingSounds();   // part of the turns' time
     if (w.timedemo)
         w.timedemoMs += emscripten_get_now() - started;
     pageScriptProgress(currentTurn());
@@ -221,6 +222,7 @@ void animationFrame()
         deliverClicks();
         deliverSwitchAndPresses(takeInput(), switchMode);   // a mode switch or Esc still reaches the game
     }
+    startWaitingSounds();
     if (w.frameShown && !w.loopEnding) {
         w.frameShown = false;
         presentFrame(*w.current);

@@ -23,7 +23,7 @@ EM_JS(int32_t, audioOpen, (), {
                   : typeof webkitAudioContext != "undefined" ? webkitAudioContext : null;
     if (!Context) return 0;
     try {
-        Module.audio = {context: new Context(), samples: [], channels: []};
+        Module.audio = {context: new Context(), samples: [], channels: [], routes: [], waiting: [], waitingChannels: []};
     } catch (e) {
         return 0;
     }
@@ -53,64 +53,85 @@ EM_JS(int32_t, audioAddSample, (const uint8_t* bytes, int32_t length, int32_t ra
 // clang-format on
 
 // volume 0..1; pan -1..1, or surround: both sides, the right phase-inverted.
-// Each channel keeps its gain and its way to the speakers (a panner, or the
-// surround's merger) from play to play; only the source is new each time,
-// as the browser's sources play once. A fight starts sounds every few turns:
-// building the whole chain anew for each was a good part of a turn's time.
+// A play is started when the page next hands its work to the browser (the
+// end of the animation frame's turns): a script's slice runs many turns in
+// one go, and a channel's sound that a later turn of the same slice stops
+// or replaces would be stopped before the browser played any of it. Until
+// then the play waits, and the channel counts as playing.
 // clang-format off
 EM_JS(int32_t, audioPlay, (int32_t channel, int32_t sample, int32_t loop, double speed, double volume,
                            double pan, int32_t surround), {
     const audio = Module.audio;
-    const context = audio.context;
     const old = audio.channels[channel];
     if (old) try { old.stop(); } catch (e) {}
-    const routes = audio.routes || (audio.routes = []);
-    const route = routes[channel] || (routes[channel] = {});
-    const kind = surround ? "surround" : context.createStereoPanner ? "panned" : "plain";
-    let way = route[kind];
-    if (!way) {
-        const gain = context.createGain();
-        way = route[kind] = {gain, panner: null};
-        if (surround) {
-            const split = context.createChannelMerger(2);
-            const invert = context.createGain();
-            invert.gain.value = -1;
-            gain.connect(split, 0, 0);
-            gain.connect(invert);
-            invert.connect(split, 0, 1);
-            split.connect(context.destination);
-        } else if (kind === "panned") {
-            way.panner = context.createStereoPanner();
-            gain.connect(way.panner);
-            way.panner.connect(context.destination);
-        } else {
-            gain.connect(context.destination);
-        }
-    }
-    way.gain.gain.value = volume;
-    if (way.panner) way.panner.pan.value = pan;
-    const source = context.createBufferSource();
-    source.buffer = audio.samples[sample - 1];
-    source.loop = loop != 0;
-    source.playbackRate.value = speed;
-    source.connect(way.gain);
-    source.onended = () => { if (audio.channels[channel] === source) audio.channels[channel] = null; };
-    audio.channels[channel] = source;
-    source.start();
+    audio.channels[channel] = null;
+    if (!audio.waiting[channel]) audio.waitingChannels.push(channel);
+    audio.waiting[channel] = {sample, loop, speed, volume, pan, surround};
     return 1;
+});
+// clang-format on
+
+// Each channel keeps its gain and its way to the speakers (a panner, or the
+// surround's merger) from play to play; only the source is new each time,
+// as the browser's sources play once.
+// clang-format off
+EM_JS(void, audioStartWaiting, (), {
+    const audio = Module.audio;
+    if (!audio || audio.waitingChannels.length === 0) return;
+    const context = audio.context;
+    for (const channel of audio.waitingChannels) {
+        const play = audio.waiting[channel];
+        audio.waiting[channel] = null;
+        if (!play) continue;
+        const route = audio.routes[channel] || (audio.routes[channel] = {});
+        const kind = play.surround ? "surround" : context.createStereoPanner ? "panned" : "plain";
+        let way = route[kind];
+        if (!way) {
+            const gain = context.createGain();
+            way = route[kind] = {gain, panner: null};
+            if (play.surround) {
+                const split = context.createChannelMerger(2);
+                const invert = context.createGain();
+                invert.gain.value = -1;
+                gain.connect(split, 0, 0);
+                gain.connect(invert);
+                invert.connect(split, 0, 1);
+                split.connect(context.destination);
+            } else if (kind === "panned") {
+                way.panner = context.createStereoPanner();
+                gain.connect(way.panner);
+                way.panner.connect(context.destination);
+            } else {
+                gain.connect(context.destination);
+            }
+        }
+        way.gain.gain.value = play.volume;
+        if (way.panner) way.panner.pan.value = play.pan;
+        const source = context.createBufferSource();
+        source.buffer = audio.samples[play.sample - 1];
+        source.loop = play.loop != 0;
+        source.playbackRate.value = play.speed;
+        source.connect(way.gain);
+        source.onended = () => { if (audio.channels[channel] === source) audio.channels[channel] = null; };
+        audio.channels[channel] = source;
+        source.start();
+    }
+    audio.waitingChannels.length = 0;
 });
 // clang-format on
 
 // clang-format off
 EM_JS(int32_t, audioPlaying, (int32_t channel), {
-    return Module.audio && Module.audio.channels[channel] ? 1 : 0;
+    return Module.audio && (Module.audio.channels[channel] || Module.audio.waiting[channel]) ? 1 : 0;
 });
 // clang-format on
 
 // clang-format off
 EM_JS(void, audioStop, (int32_t channel), {
     const audio = Module.audio;
-    const node = audio && audio.channels[channel];
+    if (!audio) return;
+    audio.waiting[channel] = null;
+    const node = audio.channels[channel];
     if (!node) return;
     audio.channels[channel] = null;
     try { node.stop(); } catch (e) {}
@@ -172,6 +193,11 @@ void stopDeviceChannel(int channel)
 void webplatform::pauseAudio(bool paused)
 {
     audioHold(paused ? 1 : 0);
+}
+
+void webplatform::startWaitingSounds()
+{
+    audioStartWaiting();
 }
 
 void webplatform::shutDownAudio()

@@ -42,6 +42,8 @@ void presentOverlay();
 // held where it is during a pause.
 void shutDownAudio();
 void pauseAudio(bool paused);
+// The sounds the turns just run asked for, started.
+void startWaitingSounds();
 
 // Keyboard: the browser's events to the framework (registered at start).
 void listenToKeys();
