@@ -58,15 +58,6 @@ std::string tokensOfKind(KeyKind kind)
     return words;
 }
 
-void appendTokens(const std::vector<int32_t>& codes, KeyKind kind, std::string* text)
-{
-    for (const int32_t code : codes)
-        if (const GameKey* key = findGameKey(code, kind)) {
-            *text += ' ';
-            *text += key->token;
-        }
-}
-
 std::string quoted(std::string_view word)
 {
     std::string text = "\"";
@@ -212,6 +203,15 @@ ScriptParse readScript(std::FILE* in, bool* readFailed)
         return result;
     result.ok = true;
     return result;
+}
+
+void appendTokens(const std::vector<int32_t>& codes, KeyKind kind, std::string* text)
+{
+    for (const int32_t code : codes)
+        if (const GameKey* key = findGameKey(code, kind)) {
+            *text += ' ';
+            *text += key->token;
+        }
 }
 
 std::string formatScriptLine(const ScriptLine& line)

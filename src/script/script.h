@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/input.h"
+#include "platform/keytable.h"
 
 // One script line: N turns with the same held keys; the presses (character
 // codes, in script order) and a mode switch (+altenter) come once, at the
@@ -82,6 +83,8 @@ ScriptParse readScript(std::FILE* in, bool* readFailed);
 // The line as the parser reads it back: "N" with the held keys, +altenter
 // and the presses, in that order; codes without a token are left out.
 std::string formatScriptLine(const ScriptLine& line);
+// Appends " TOKEN" for each of CODES that is a key of this kind.
+void appendTokens(const std::vector<int32_t>& codes, KeyKind kind, std::string* text);
 
 // Where a script stands while its turns run in order: the run, its first
 // turn, and the run as a line (made when the cursor reaches it).

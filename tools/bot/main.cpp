@@ -17,6 +17,7 @@
 #include "platform/keytable.h"
 #include "records/state.h"
 #include "report.h"
+#include "script/script.h"
 #include "sim/combat.h"
 #include "sim/motion.h"
 #include "toolfiles.h"
@@ -170,11 +171,7 @@ bool findLevelFiles(const std::string& data, std::vector<std::string>* sources, 
 void logTurn(const BotTurn& t)
 {
     std::string keys;
-    for (const int32_t k : t.held)
-        if (const GameKey* key = findGameKey(k, KeyKind::held)) {
-            keys += ' ';
-            keys += key->token;
-        }
+    appendTokens(t.held, KeyKind::held, &keys);
     std::fprintf(stderr, "%d: (%.0f, %.0f) heading %d life %d robots %d", t.turn, player.x, player.y,
                  player.heading, player.life, gameState.robotsLeft);
     for (const Robot* r = gameState.robotList; r != nullptr; r = r->nextRobot) {
